@@ -1,0 +1,14 @@
+# Warnings, static Windows executables and the sanitizer build.
+add_compile_options(-Wall -Wextra)
+
+if(WIN32)
+  # No mingw runtime DLLs to ship: everything links into the executable.
+  add_link_options(-static)
+  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
+endif()
+
+if(KELVARO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "File.h"
+
+// A file on disk. The constructor opens it with CFile's flags and raises
+// CFileException when it can't; the destructor closes it quietly.
+class CDiskFile : public CFile {
+public:
+    // Fails when the file already exists; for temporary files.
+    static constexpr unsigned modeCreateNew = 0x2000;
+
+    CDiskFile(const std::string& path, unsigned flags);
+    ~CDiskFile() override;
+
+    uint32_t Read(void* buffer, uint32_t count) override;
+    void Write(const void* buffer, uint32_t count) override;
+    uint64_t Seek(int64_t offset, unsigned from) override;
+    uint64_t GetLength() const override;
+    void Close() override;
+
+    const std::string& GetFilePath() const { return m_strPath; }
+
+    // Moves from over to, replacing a file that is there, in one step.
+    static void Rename(const std::string& from, const std::string& to);
+    // Deletes the file; returns false when it could not.
+    static bool Remove(const std::string& path) noexcept;
+
+private:
+    std::string m_strPath;
+    // A POSIX descriptor or a Win32 HANDLE; kClosed when not open.
+    intptr_t m_hFile;
+};

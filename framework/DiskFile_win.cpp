@@ -1,0 +1,133 @@
+#include <windows.h>
+
+#include "DiskFile.h"
+#include "FileException.h"
+
+namespace {
+
+// INVALID_HANDLE_VALUE, which is not a constant expression.
+constexpr intptr_t kClosed = -1;
+
+HANDLE AsHandle(intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+
+CFileException::Cause CauseOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+            return CFileException::fileNotFound;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return CFileException::accessDenied;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return CFileException::diskFull;
+        case ERROR_NEGATIVE_SEEK:
+        case ERROR_SEEK:
+            return CFileException::badSeek;
+        default:
+            return CFileException::generic;
+    }
+}
+
+[[noreturn]] void ThrowLastError(const std::string& path) {
+    const DWORD error = GetLastError();
+    throw CFileException(CauseOf(error), static_cast<long>(error), path);
+}
+
+DWORD AccessOf(unsigned flags) {
+    if (flags & CFile::modeReadWrite) {
+        return GENERIC_READ | GENERIC_WRITE;
+    }
+    return (flags & CFile::modeWrite) ? GENERIC_WRITE : GENERIC_READ;
+}
+
+DWORD ShareOf(unsigned flags) {
+    return (flags & CFile::shareDenyWrite) ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+}
+
+DWORD DispositionOf(unsigned flags) {
+    if (flags & CDiskFile::modeCreateNew) {
+        return CREATE_NEW;
+    }
+    return (flags & CFile::modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING;
+}
+
+}  // namespace
+
+CDiskFile::CDiskFile(const std::string& path, unsigned flags) : m_strPath(path), m_hFile(kClosed) {
+    const HANDLE file = CreateFileA(path.c_str(), AccessOf(flags), ShareOf(flags), nullptr,
+                                    DispositionOf(flags), FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        ThrowLastError(path);
+    }
+    m_hFile = reinterpret_cast<intptr_t>(file);
+}
+
+CDiskFile::~CDiskFile() {
+    if (m_hFile != kClosed) {
+        CloseHandle(AsHandle(m_hFile));
+    }
+}
+
+uint32_t CDiskFile::Read(void* buffer, uint32_t count) {
+    DWORD read = 0;
+    if (!ReadFile(AsHandle(m_hFile), buffer, count, &read, nullptr)) {
+        ThrowLastError(m_strPath);
+    }
+    return read;
+}
+
+void CDiskFile::Write(const void* buffer, uint32_t count) {
+    DWORD written = 0;
+    if (!WriteFile(AsHandle(m_hFile), buffer, count, &written, nullptr)) {
+        ThrowLastError(m_strPath);
+    }
+    if (written != count) {
+        throw CFileException(CFileException::diskFull, ERROR_DISK_FULL, m_strPath);
+    }
+}
+
+uint64_t CDiskFile::Seek(int64_t offset, unsigned from) {
+    const DWORD method = from == current ? FILE_CURRENT : from == end ? FILE_END : FILE_BEGIN;
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    LARGE_INTEGER position;
+    if (!SetFilePointerEx(AsHandle(m_hFile), distance, &position, method)) {
+        const DWORD error = GetLastError();
+        throw CFileException(CFileException::badSeek, static_cast<long>(error), m_strPath);
+    }
+    return static_cast<uint64_t>(position.QuadPart);
+}
+
+uint64_t CDiskFile::GetLength() const {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(AsHandle(m_hFile), &size)) {
+        ThrowLastError(m_strPath);
+    }
+    return static_cast<uint64_t>(size.QuadPart);
+}
+
+void CDiskFile::Close() {
+    if (m_hFile == kClosed) {
+        return;
+    }
+    const HANDLE file = AsHandle(m_hFile);
+    m_hFile = kClosed;
+    if (!CloseHandle(file)) {
+        ThrowLastError(m_strPath);
+    }
+}
+
+void CDiskFile::Rename(const std::string& from, const std::string& to) {
+    if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ThrowLastError(to);
+    }
+}
+
+bool CDiskFile::Remove(const std::string& path) noexcept {
+    return DeleteFileA(path.c_str()) != FALSE;
+}

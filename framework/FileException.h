@@ -1,0 +1,31 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Raised by every file object when the device or the operating system reports
+// a failure. Callers that must not throw catch it and turn it into a code.
+class CFileException : public std::runtime_error {
+public:
+    enum Cause {
+        none,
+        fileNotFound,
+        accessDenied,
+        badSeek,
+        hardIO,
+        endOfFile,
+        diskFull,
+        generic,
+    };
+
+    CFileException(Cause cause, long osError, const std::string& fileName);
+
+    Cause GetCause() const { return m_cause; }
+    long GetOsError() const { return m_lOsError; }
+    const std::string& GetFileName() const { return m_strFileName; }
+
+private:
+    Cause m_cause;
+    long m_lOsError;
+    std::string m_strFileName;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// Converts an I420 payload (RawSnapshotFormat.h) of width x height pixels to
+// blue-green-red rows, bottom-up, `stride` bytes apart; the filler bytes at
+// the end of each row are not written. Full-range JFIF coefficients, in IEEE
+// double precision with every operation rounded in this grouping:
+//   B = Y + 1.772 U,  G = (Y - 0.34414 U) - 0.71414 V,  R = Y + 1.402 V
+// (U, V = stored byte - 128), then clamped to 0..255 and truncated toward
+// zero. The grouping of G decides ties: (94, 28, 228) gives G 56, not 57.
+// The payload must hold I420PayloadBytes(width, height) bytes.
+void ConvertI420ToBgr(const uint8_t* payload, int32_t width, int32_t height, uint8_t* pixels,
+                      uint32_t stride);

@@ -1,0 +1,85 @@
+#include <cstring>
+
+#include "I420Converter.h"
+#include "RawSnapshotFormat.h"
+#include "SnapshotImage.h"
+#include "framework/File.h"
+#include "framework/FileException.h"
+
+namespace {
+
+// The file ended earlier than its length said: it changed while being read.
+class ShortRead {};
+
+void ReadExactly(CFile& file, void* buffer, uint32_t count) {
+    if (file.Read(buffer, count) != count) {
+        throw ShortRead();
+    }
+}
+
+// Reads the header and leaves the file at the start of the payload.
+RawSnapshotHeader ReadHeader(CFile& file) {
+    uint8_t bytes[kRawHeaderBytes] = {};
+    ReadExactly(file, bytes, 2);
+    const uint16_t headerSize = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    file.Seek(0, CFile::begin);
+    if (headerSize <= kRawHeaderBytes) {
+        ReadExactly(file, bytes, headerSize);
+    } else {
+        ReadExactly(file, bytes, kRawHeaderBytes);
+        file.Seek(headerSize - kRawHeaderBytes, CFile::current);
+    }
+    return ParseRawSnapshotHeader(bytes, headerSize);
+}
+
+}  // namespace
+
+int CSnapshotImage::LoadRaw(CFile& file) {
+    try {
+        const uint64_t fileLength = file.GetLength();
+        if (fileLength < 2) {
+            return IMG_BAD_FORMAT;
+        }
+        const RawSnapshotHeader header = ReadHeader(file);
+        RawLoadPlan plan;
+        if (PlanRawLoad(header, fileLength, plan) != RawRefusal::none) {
+            return IMG_BAD_FORMAT;
+        }
+
+        BmpInfoHeader& info = m_bitmapInfo.bmiHeader;
+        info.biBitCount = 24;
+        info.biWidth = plan.picture.cx;
+        info.biHeight = plan.picture.cy;
+        m_fileHeader.bfSize = kBitmapHeadersBytes + plan.imageSize;
+
+        if (!GrowBuffer(m_pPixels, m_nPixelCapacity, plan.imageSize) ||
+            !GrowBuffer(m_pWork, m_nWorkCapacity, plan.workBytes)) {
+            m_bValid = 0;
+            return IMG_NO_MEMORY;
+        }
+        ReadExactly(file, m_pWork, plan.payloadBytes);
+
+        const uint8_t* source = m_pWork;
+        if (plan.format == RAW_FORMAT_I420) {
+            ConvertI420ToBgr(m_pWork, plan.width, plan.height, m_pPixels, RowStride(plan.width));
+            if (plan.enlarge) {
+                const uint32_t converted = ImageSize(plan.width, plan.height);
+                std::memcpy(m_pWork, m_pPixels, converted);
+            }
+        } else if (!plan.enlarge) {
+            std::memcpy(m_pPixels, m_pWork, plan.imageSize);
+        }
+        if (plan.enlarge) {
+            ScaleUp(source, m_pPixels, plan.width, plan.height, plan.picture.cx,
+                    plan.picture.cy);
+        }
+        m_bValid = 1;
+        return IMG_OK;
+    } catch (const CFileException&) {
+        m_bValid = 0;
+        return IMG_READ_ERROR;
+    } catch (const ShortRead&) {
+        m_bValid = 0;
+        return IMG_READ_ERROR;
+    }
+}

@@ -1,0 +1,73 @@
+#include "SnapshotImage.h"
+
+CSnapshotImage::CSnapshotImage(const PictureSize& size, BufferAllocator& allocator)
+    : m_fileHeader(), m_bitmapInfo(), m_allocator(allocator) {
+    Allocate(size);
+}
+
+CSnapshotImage::~CSnapshotImage() {
+    if (m_pPixels != nullptr) {
+        m_allocator.Release(m_pPixels);
+    }
+    if (m_pWork != nullptr) {
+        m_allocator.Release(m_pWork);
+    }
+}
+
+int CSnapshotImage::Allocate(const PictureSize& size) {
+    m_bValid = 0;
+    BmpInfoHeader& info = m_bitmapInfo.bmiHeader;
+    info.biSize = kBitmapInfoHeaderBytes;
+    info.biWidth = size.cx;
+    info.biHeight = size.cy;
+    info.biXPelsPerMeter = kPelsPerMeter;
+    info.biYPelsPerMeter = kPelsPerMeter;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = 0;
+    info.biSizeImage = 0;
+    info.biClrUsed = 0;
+    info.biClrImportant = 0;
+
+    const uint32_t imageSize = ImageSize(size.cx, size.cy);
+    m_fileHeader.bfType = kBitmapFileType;
+    m_fileHeader.bfReserved1 = 0;
+    m_fileHeader.bfReserved2 = 0;
+    m_fileHeader.bfOffBits = kBitmapHeadersBytes;
+    m_fileHeader.bfSize = imageSize + kBitmapHeadersBytes;
+
+    m_nPixelCapacity = imageSize;
+    m_pPixels = m_allocator.Allocate(imageSize);
+    if (m_pPixels == nullptr) {
+        m_nPixelCapacity = 0;
+        info.biWidth = 0;
+        info.biHeight = 0;
+        return IMG_NO_MEMORY;
+    }
+    return IMG_OK;
+}
+
+int CSnapshotImage::GetSize(PictureSize& size) const {
+    if (!m_bValid) {
+        return IMG_NO_IMAGE;
+    }
+    size.cx = m_bitmapInfo.bmiHeader.biWidth;
+    size.cy = m_bitmapInfo.bmiHeader.biHeight;
+    return IMG_OK;
+}
+
+bool CSnapshotImage::GrowBuffer(uint8_t*& buffer, uint32_t& capacity, uint32_t bytes) {
+    if (bytes <= capacity && buffer != nullptr) {
+        return true;
+    }
+    uint8_t* grown = m_allocator.Allocate(bytes);
+    if (grown == nullptr) {
+        return false;
+    }
+    if (buffer != nullptr) {
+        m_allocator.Release(buffer);
+    }
+    buffer = grown;
+    capacity = bytes;
+    return true;
+}

@@ -1,0 +1,125 @@
+#include "SnapshotUpscaler.h"
+
+#include <cstddef>
+
+#include "SnapshotImage.h"
+
+namespace {
+
+constexpr RatioTable kIdentity = {1, {0}, {256}, {true}};
+
+// 4 source samples per 5 outputs: 640 -> 800, 480 -> 600.
+constexpr RatioTable kFiveFourths = {
+    5, {0, 51, 102, 154, 205}, {256, 205, 154, 102, 51}, {true, true, true, true, false}};
+
+// 5 source samples per 8 outputs: 640 -> 1024, 480 -> 768.
+constexpr RatioTable kEightFifths = {8,
+                                     {0, 96, 192, 32, 128, 224, 64, 160},
+                                     {256, 160, 64, 224, 128, 32, 192, 96},
+                                     {true, true, false, true, true, false, true, false}};
+
+// 1 source sample per 2 outputs: 640 -> 1280, 480 -> 960.
+constexpr RatioTable kDouble = {2, {0, 128}, {256, 128}, {true, false}};
+
+constexpr int kBytesPerSample = 3;
+constexpr int32_t kLongestLine = 1280;
+
+// Stretches every source row into the same row of dst.
+void StretchRows(const uint8_t* src, uint8_t* dst, int32_t srcW, int32_t srcH, int32_t dstW,
+                 const ScaleTap* taps) {
+    const size_t srcRow = static_cast<size_t>(srcW) * kBytesPerSample;
+    const size_t dstRow = static_cast<size_t>(dstW) * kBytesPerSample;
+    for (int32_t r = 0; r < srcH; ++r) {
+        const uint8_t* in = src + r * srcRow;
+        uint8_t* out = dst + r * dstRow;
+        for (int32_t i = 0; i < dstW; ++i) {
+            const ScaleTap& t = taps[i];
+            const uint8_t* a = in + t.prev * kBytesPerSample;
+            const uint8_t* b = in + t.cur * kBytesPerSample;
+            for (int k = 0; k < kBytesPerSample; ++k) {
+                out[k] = static_cast<uint8_t>((a[k] * t.prevWeight + b[k] * t.curWeight) >> 8);
+            }
+            out += kBytesPerSample;
+        }
+    }
+}
+
+// Stretches the first srcH rows of dst down to dstH rows, in place. Output
+// row i reads only rows at or below i, so going from the last row to the
+// first never overwrites a row that a later step still reads.
+void StretchColumns(uint8_t* dst, int32_t dstW, int32_t dstH, const ScaleTap* taps) {
+    const size_t rowBytes = static_cast<size_t>(dstW) * kBytesPerSample;
+    for (int32_t i = dstH - 1; i >= 0; --i) {
+        const ScaleTap& t = taps[i];
+        const uint8_t* a = dst + t.prev * rowBytes;
+        const uint8_t* b = dst + t.cur * rowBytes;
+        uint8_t* out = dst + i * rowBytes;
+        for (size_t k = 0; k < rowBytes; ++k) {
+            out[k] = static_cast<uint8_t>((a[k] * t.prevWeight + b[k] * t.curWeight) >> 8);
+        }
+    }
+}
+
+}  // namespace
+
+const RatioTable* FindRatioTable(int32_t nIn, int32_t nOut) {
+    if (nIn <= 0) {
+        return nullptr;
+    }
+    if (nIn == nOut) {
+        return &kIdentity;
+    }
+    if (nIn == 640) {
+        switch (nOut) {
+            case 800:
+                return &kFiveFourths;
+            case 1024:
+                return &kEightFifths;
+            case 1280:
+                return &kDouble;
+        }
+    } else if (nIn == 480) {
+        switch (nOut) {
+            case 600:
+                return &kFiveFourths;
+            case 768:
+                return &kEightFifths;
+            case 960:
+                return &kDouble;
+        }
+    }
+    return nullptr;
+}
+
+bool CanScaleUp(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH) {
+    return FindRatioTable(srcW, dstW) != nullptr && FindRatioTable(srcH, dstH) != nullptr;
+}
+
+void BuildScaleTaps(const RatioTable& table, int32_t nIn, int32_t nOut, ScaleTap* taps) {
+    int32_t c = 0;
+    for (int32_t i = 0; i < nOut; ++i) {
+        const int p = i % table.period;
+        ScaleTap& t = taps[i];
+        t.prev = c > 0 ? c - 1 : 0;  // weight 0 at phase 0: not read
+        t.cur = c < nIn ? c : nIn - 1;
+        t.prevWeight = table.prevWeight[p];
+        t.curWeight = table.curWeight[p];
+        if (table.advances[p]) {
+            ++c;
+        }
+    }
+}
+
+void CSnapshotImage::ScaleUp(const uint8_t* src, uint8_t* dst, int32_t srcW, int32_t srcH,
+                             int32_t dstW, int32_t dstH) {
+    const RatioTable* across = FindRatioTable(srcW, dstW);
+    const RatioTable* down = FindRatioTable(srcH, dstH);
+    if (across == nullptr || down == nullptr || dstW > kLongestLine || dstH > kLongestLine) {
+        return;
+    }
+    ScaleTap taps[kLongestLine];
+    BuildScaleTaps(*across, srcW, dstW, taps);
+    StretchRows(src, dst, srcW, srcH, dstW, taps);
+    BuildScaleTaps(*down, srcH, dstH, taps);
+    StretchColumns(dst, dstW, dstH, taps);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Exit codes of kelvaro-raw.
+constexpr int kExitOk = 0;
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+
+// A command line that doesn't fit the command's usage.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A file the command can't take or make; the message names the file.
+class CommandFailure : public std::runtime_error {
+public:
+    CommandFailure(const std::string& file, const std::string& reason);
+};
+
+using Arguments = std::vector<std::string>;
+
+bool WantsHelp(const Arguments& args);
+// Fails with UsageError unless exactly `count` positional arguments are given.
+void ExpectPositional(const Arguments& args, size_t count);
+
+int RunInfo(const Arguments& args);
+int RunConvert(const Arguments& args);
+int RunPack(const Arguments& args);
+
+extern const char kInfoUsage[];
+extern const char kConvertUsage[];
+extern const char kPackUsage[];

@@ -1,0 +1,40 @@
+#include "CommandLine.h"
+#include "RawInspection.h"
+#include "framework/DiskFile.h"
+#include "framework/ReplacingFile.h"
+#include "image/SnapshotImage.h"
+
+const char kConvertUsage[] =
+    "usage: kelvaro-raw convert FILE.raw OUT.bmp\n"
+    "\n"
+    "Writes the snapshot in FILE.raw as the BMP file that the viewer's\n"
+    "File > Save As writes for it. OUT.bmp is replaced only when the whole\n"
+    "BMP has been written; on any failure it is left as it was.\n"
+    "Exit 0 on success, 1 when the file is refused or OUT can't be written.\n";
+
+int RunConvert(const Arguments& args) {
+    ExpectPositional(args, 2);
+    const std::string& input = args[0];
+    const std::string& output = args[1];
+
+    CDiskFile file(input, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
+    const RawInspection raw = InspectRawSnapshot(file);
+    if (raw.refusal != RawRefusal::none) {
+        throw CommandFailure(input, DescribeRawRefusal(raw.refusal));
+    }
+    // The viewer's image starts at 640 x 480 too; its first load grows it.
+    CSnapshotImage image({640, 480});
+    const int loaded = image.LoadRaw(file);
+    if (loaded != IMG_OK) {
+        throw CommandFailure(input, DescribeImageResult(loaded));
+    }
+    file.Close();
+
+    CReplacingFile bitmap(output);
+    const int saved = image.SaveBitmap(bitmap);
+    if (saved != IMG_OK) {
+        throw CommandFailure(output, DescribeImageResult(saved));
+    }
+    bitmap.Commit();
+    return kExitOk;
+}

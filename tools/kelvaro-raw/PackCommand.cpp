@@ -1,0 +1,135 @@
+#include <cstdio>
+
+#include "BmpReader.h"
+#include "CommandLine.h"
+#include "RawPacker.h"
+#include "framework/DiskFile.h"
+#include "framework/ReplacingFile.h"
+#include "image/SnapshotUpscaler.h"
+
+const char kPackUsage[] =
+    "usage: kelvaro-raw pack IN.bmp OUT.raw [--format rgb24|i420] [--output WxH]\n"
+    "\n"
+    "Makes a raw snapshot file from an uncompressed 24-bit BMP (rows bottom-up\n"
+    "or top-down), as the camera driver writes it.\n"
+    "  --format   payload format: rgb24 (default) or i420 (even sizes only)\n"
+    "  --output   the size a 640 x 480 picture is to be shown at: 640x480\n"
+    "             (default) or a width of 640, 800, 1024, 1280 with a height of\n"
+    "             480, 600, 768, 960\n"
+    "Exit 0 on success, 1 when IN can't be packed or OUT can't be written.\n";
+
+namespace {
+
+struct PackOptions {
+    std::string input;
+    std::string output;
+    RawSnapshotFormat format = RAW_FORMAT_RGB24;
+    bool hasOutputSize = false;
+    int32_t outputWidth = 0;
+    int32_t outputHeight = 0;
+};
+
+RawSnapshotFormat ParseFormat(const std::string& text) {
+    if (text == "rgb24") {
+        return RAW_FORMAT_RGB24;
+    }
+    if (text == "i420") {
+        return RAW_FORMAT_I420;
+    }
+    throw UsageError("--format must be rgb24 or i420, not '" + text + "'");
+}
+
+void ParseOutputSize(const std::string& text, PackOptions& options) {
+    int width = 0;
+    int height = 0;
+    char extra = 0;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &extra) != 2 ||
+        !CanScaleUp(kEnlargeableWidth, kEnlargeableHeight, width, height)) {
+        throw UsageError("--output must be WxH with W one of 640, 800, 1024, 1280 and H one of "
+                         "480, 600, 768, 960, not '" +
+                         text + "'");
+    }
+    options.hasOutputSize = true;
+    options.outputWidth = width;
+    options.outputHeight = height;
+}
+
+PackOptions ParseOptions(const Arguments& args) {
+    PackOptions options;
+    Arguments positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (name != "--format" && name != "--output") {
+            positional.push_back(arg);
+            continue;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            throw UsageError(name + " needs a value");
+        }
+        if (name == "--format") {
+            options.format = ParseFormat(value);
+        } else {
+            ParseOutputSize(value, options);
+        }
+    }
+    ExpectPositional(positional, 2);
+    options.input = positional[0];
+    options.output = positional[1];
+    return options;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+    CDiskFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
+    const uint64_t length = file.GetLength();
+    constexpr uint64_t kLargestBmp = uint64_t{1} << 31;
+    if (length > kLargestBmp) {
+        throw CommandFailure(path, "file too large for a snapshot");
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    if (file.Read(bytes.data(), static_cast<uint32_t>(length)) != length) {
+        throw CommandFailure(path, "the file changed while it was read");
+    }
+    return bytes;
+}
+
+}  // namespace
+
+int RunPack(const Arguments& args) {
+    const PackOptions options = ParseOptions(args);
+    BgrPicture picture;
+    try {
+        picture = DecodeBmp24(ReadWholeFile(options.input));
+    } catch (const CommandFailure&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        throw CommandFailure(options.input, e.what());
+    }
+    const bool enlargeable =
+        picture.width == kEnlargeableWidth && picture.height == kEnlargeableHeight;
+    if (options.hasOutputSize && !enlargeable) {
+        throw CommandFailure(options.input, "--output applies only to a 640 x 480 picture, not " +
+                                                std::to_string(picture.width) + " x " +
+                                                std::to_string(picture.height));
+    }
+    if (options.format == RAW_FORMAT_I420 && (picture.width % 2 != 0 || picture.height % 2 != 0)) {
+        throw CommandFailure(options.input, "I420 needs an even width and height, not " +
+                                                std::to_string(picture.width) + " x " +
+                                                std::to_string(picture.height));
+    }
+    const int32_t outputWidth = options.hasOutputSize ? options.outputWidth : picture.width;
+    const int32_t outputHeight = options.hasOutputSize ? options.outputHeight : picture.height;
+    const std::vector<uint8_t> raw =
+        PackRawSnapshot(picture, options.format, outputWidth, outputHeight);
+
+    CReplacingFile out(options.output);
+    out.Write(raw.data(), static_cast<uint32_t>(raw.size()));
+    out.Commit();
+    return kExitOk;
+}

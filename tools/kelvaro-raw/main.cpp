@@ -1,0 +1,71 @@
+// kelvaro-raw: inspects, converts and makes the camera's raw snapshot files.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "CommandLine.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: kelvaro-raw COMMAND ARGS...\n"
+    "\n"
+    "commands:\n"
+    "  info FILE.raw                 show the header and whether the file loads\n"
+    "  convert FILE.raw OUT.bmp      write the snapshot as the viewer saves it\n"
+    "  pack IN.bmp OUT.raw [--format rgb24|i420] [--output WxH]\n"
+    "                                make a raw snapshot file from a 24-bit BMP\n"
+    "\n"
+    "kelvaro-raw COMMAND --help shows a command's usage.\n"
+    "exit codes: 0 success, 1 a file was refused or could not be written, 2 usage error\n";
+
+struct Command {
+    const char* name;
+    int (*run)(const Arguments&);
+    const char* usage;
+};
+
+const Command kCommands[] = {
+    {"info", RunInfo, kInfoUsage},
+    {"convert", RunConvert, kConvertUsage},
+    {"pack", RunPack, kPackUsage},
+};
+
+int RunCommand(const Command& command, const Arguments& args) {
+    if (WantsHelp(args)) {
+        std::fputs(command.usage, stdout);
+        return kExitOk;
+    }
+    try {
+        return command.run(args);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "kelvaro-raw %s: %s\n%s", command.name, e.what(), command.usage);
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvaro-raw: %s\n", e.what());
+        return kExitRefused;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    const char* name = argv[1];
+    if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0 ||
+        std::strcmp(name, "help") == 0) {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    const Arguments args(argv + 2, argv + argc);
+    for (const Command& command : kCommands) {
+        if (std::strcmp(name, command.name) == 0) {
+            return RunCommand(command, args);
+        }
+    }
+    std::fprintf(stderr, "kelvaro-raw: unknown command '%s'\n%s", name, kUsage);
+    return kExitUsage;
+}
