@@ -17,11 +17,16 @@ void ReadExactly(CFile& file, void* buffer, uint32_t count) {
     }
 }
 
-// Reads the header and leaves the file at the start of the payload.
-RawSnapshotHeader ReadHeader(CFile& file) {
+// Reads the header and leaves the file at the start of the payload. A file
+// shorter than its header is read only as far as it goes; the plan then
+// refuses it.
+RawSnapshotHeader ReadHeader(CFile& file, uint64_t fileLength) {
     uint8_t bytes[kRawHeaderBytes] = {};
     ReadExactly(file, bytes, 2);
     const uint16_t headerSize = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    if (headerSize > fileLength) {
+        return ParseRawSnapshotHeader(bytes, 2);
+    }
     file.Seek(0, CFile::begin);
     if (headerSize <= kRawHeaderBytes) {
         ReadExactly(file, bytes, headerSize);
@@ -40,7 +45,7 @@ int CSnapshotImage::LoadRaw(CFile& file) {
         if (fileLength < 2) {
             return IMG_BAD_FORMAT;
         }
-        const RawSnapshotHeader header = ReadHeader(file);
+        const RawSnapshotHeader header = ReadHeader(file, fileLength);
         RawLoadPlan plan;
         if (PlanRawLoad(header, fileLength, plan) != RawRefusal::none) {
             return IMG_BAD_FORMAT;
