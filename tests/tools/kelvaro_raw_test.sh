@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Drives kelvaro-raw as a user would: exit codes, messages, files made or
+# left alone.
+#   kelvaro_raw_test.sh WORKDIR TOOL MAKE_BMP [RUNNER]
+# RUNNER (e.g. the Wine wrapper) runs the two programs when given.
+set -u
+work=$1
+tool=$2
+make_bmp=$3
+runner=${4:-}
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+
+failures=0
+passes=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { passes=$((passes + 1)); }
+
+# Runs the tool; sets rc, out and err (carriage returns dropped).
+run() {
+  $runner "$tool" "$@" >stdout.txt 2>stderr.txt
+  rc=$?
+  out=$(tr -d '\r' <stdout.txt)
+  err=$(tr -d '\r' <stderr.txt)
+}
+
+expect_rc() {
+  local want=$1 what=$2
+  if [ "$rc" -eq "$want" ]; then pass; else fail "$what: exit $rc, expected $want (stderr: $err)"; fi
+}
+
+expect_one_error_line() {
+  local what=$1 name=$2
+  local lines
+  lines=$(printf '%s' "$err" | grep -c '')
+  if [ "$lines" -eq 1 ] && [[ "$err" == *"$name"* ]]; then pass; else
+    fail "$what: expected one stderr line naming $name, got: $err"
+  fi
+}
+
+no_leftovers() {
+  if ls ./*.tmp >/dev/null 2>&1; then fail "$1: temporary files left: $(ls ./*.tmp)"; else pass; fi
+}
+
+$runner "$make_bmp" vga.bmp 640 480 || exit 1
+$runner "$make_bmp" small.bmp 6 5 || exit 1
+$runner "$make_bmp" small-top.bmp 6 5 top-down || exit 1
+$runner "$make_bmp" odd.bmp 7 5 || exit 1
+$runner "$make_bmp" qvga.bmp 320 240 || exit 1
+$runner "$make_bmp" deep.bmp 4 4 bits=32 || exit 1
+printf 'not a bitmap at all' >text.bmp
+
+# Help and usage errors.
+for cmd in info convert pack; do
+  run "$cmd" --help
+  expect_rc 0 "$cmd --help"
+  [[ "$out" == usage:* ]] && pass || fail "$cmd --help prints no usage"
+done
+run --help; expect_rc 0 "--help"
+run; expect_rc 2 "no command"
+run frobnicate; expect_rc 2 "unknown command"
+run convert only-one.raw; expect_rc 2 "convert with one argument"
+run info a.raw b.raw; expect_rc 2 "info with two arguments"
+run pack vga.bmp x.raw --format yuv; expect_rc 2 "pack --format yuv"
+run pack vga.bmp x.raw --output 700x500; expect_rc 2 "pack --output 700x500"
+run pack vga.bmp x.raw --output; expect_rc 2 "pack --output without value"
+run convert --bogus a b; expect_rc 2 "convert with unknown option"
+[ ! -e x.raw ] && pass || fail "a usage error created a file"
+
+# pack, info and convert on good files.
+run pack vga.bmp vga-800.raw --format i420 --output 800x600
+expect_rc 0 "pack i420 800x600"
+run info vga-800.raw
+expect_rc 0 "info of a packed file"
+[[ "$out" == *"picture:      800 x 600 (enlarged from 640 x 480)"* && "$out" == *"loads:        yes"* ]] &&
+  pass || fail "info output: $out"
+run convert vga-800.raw vga-800.bmp
+expect_rc 0 "convert i420 800x600"
+[ "$(stat -c %s vga-800.bmp 2>/dev/null)" = 1440054 ] && pass || fail "800x600 BMP size"
+
+# RGB24 round trip: pixel rows come back byte for byte, either row order.
+for src in small.bmp small-top.bmp; do
+  run pack "$src" "$src.raw"; expect_rc 0 "pack $src"
+  run convert "$src.raw" "$src.out.bmp"; expect_rc 0 "convert $src"
+  if cmp -s <(tail -c +55 small.bmp) <(tail -c +55 "$src.out.bmp"); then pass; else
+    fail "$src: pixels changed in the round trip"
+  fi
+done
+
+# Files pack can't take.
+for bad in "text.bmp:not a BMP" "deep.bmp:24-bit" "missing.bmp:missing.bmp"; do
+  file=${bad%%:*}
+  run pack "$file" bad.raw
+  expect_rc 1 "pack $file"
+  expect_one_error_line "pack $file" "$file"
+  [[ "$err" == *"${bad#*:}"* ]] && pass || fail "pack $file reason: $err"
+done
+run pack odd.bmp bad.raw --format i420; expect_rc 1 "pack odd i420"
+expect_one_error_line "pack odd i420" odd.bmp
+run pack qvga.bmp bad.raw --output 800x600; expect_rc 1 "pack --output on 320x240"
+expect_one_error_line "pack --output on 320x240" qvga.bmp
+[ ! -e bad.raw ] && pass || fail "a refused pack created its output"
+
+# Refused raw files: exit 1, one line naming the file, no output, and an
+# existing output left exactly as it was.
+: >empty.raw
+head -c 1000 vga-800.raw >truncated.raw
+printf '\x18\x00\x02\x00\x02\x00\x00\x00\x02\x00\x00\x00\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00%016d' 0 >format2.raw
+echo "precious" >existing.bmp
+cp existing.bmp existing.orig
+for raw in empty.raw truncated.raw format2.raw missing.raw; do
+  run convert "$raw" fresh.bmp
+  expect_rc 1 "convert $raw"
+  expect_one_error_line "convert $raw" "$raw"
+  [ ! -e fresh.bmp ] && pass || fail "convert $raw created its output"
+  run convert "$raw" existing.bmp
+  expect_rc 1 "convert $raw over an existing file"
+  cmp -s existing.bmp existing.orig && pass || fail "convert $raw changed an existing output"
+  run info "$raw"
+  expect_rc 1 "info $raw"
+done
+run info truncated.raw
+[[ "$out" == *"loads:        no (the file ends before its payload does)"* ]] && pass ||
+  fail "info of a truncated file: $out"
+run convert vga-800.raw no-such-dir/out.bmp
+expect_rc 1 "convert into a missing folder"
+expect_one_error_line "convert into a missing folder" "no-such-dir"
+no_leftovers "after the refusals"
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]

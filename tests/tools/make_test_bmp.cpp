@@ -1,0 +1,75 @@
+// Writes BMP files for the kelvaro-raw tests:
+//   make_test_bmp OUT.bmp WIDTH HEIGHT [top-down] [bits=N]
+// The picture is asymmetric (no flip or channel swap leaves it unchanged).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Put(std::vector<unsigned char>& out, unsigned value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: make_test_bmp OUT.bmp WIDTH HEIGHT [top-down] [bits=N]\n");
+        return 2;
+    }
+    const int w = std::atoi(argv[2]);
+    const int h = std::atoi(argv[3]);
+    bool topDown = false;
+    int bits = 24;
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "top-down") == 0) {
+            topDown = true;
+        } else if (std::strncmp(argv[i], "bits=", 5) == 0) {
+            bits = std::atoi(argv[i] + 5);
+        }
+    }
+    const int bytesPerPixel = bits / 8;
+    const unsigned stride = (static_cast<unsigned>(w) * bytesPerPixel + 3u) & ~3u;
+    std::vector<unsigned char> out;
+    out.push_back('B');
+    out.push_back('M');
+    Put(out, 54 + stride * h, 4);
+    Put(out, 0, 4);
+    Put(out, 54, 4);
+    Put(out, 40, 4);
+    Put(out, static_cast<unsigned>(w), 4);
+    Put(out, static_cast<unsigned>(topDown ? -h : h), 4);
+    Put(out, 1, 2);
+    Put(out, static_cast<unsigned>(bits), 2);
+    Put(out, 0, 4);
+    Put(out, 0, 4);
+    Put(out, 2834, 4);
+    Put(out, 2834, 4);
+    Put(out, 0, 4);
+    Put(out, 0, 4);
+    for (int stored = 0; stored < h; ++stored) {
+        const int y = topDown ? h - 1 - stored : stored;  // y counts from the bottom
+        for (int x = 0; x < w; ++x) {
+            out.push_back(static_cast<unsigned char>(x * 7 + y * 3));
+            out.push_back(static_cast<unsigned char>(y * 11 + 40));
+            out.push_back(static_cast<unsigned char>((x ^ y) * 5 + 100));
+            for (int extra = 3; extra < bytesPerPixel; ++extra) {
+                out.push_back(255);
+            }
+        }
+        for (unsigned pad = static_cast<unsigned>(w) * bytesPerPixel; pad < stride; ++pad) {
+            out.push_back(0);
+        }
+    }
+    FILE* f = std::fopen(argv[1], "wb");
+    if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    return 0;
+}
