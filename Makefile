@@ -1,0 +1,42 @@
+# Kelvaro: one entry point for setting up, building, testing and the demo.
+#   make demo    set up, build, and run the program's main job
+#   make test    set up, build every preset and run every test suite
+.PHONY: all setup demo test test-host test-sanitize test-win64 build-win32 test-fuzz clean
+
+SHELL := /bin/bash
+PRESETS_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
+
+all: test
+
+setup:
+	@scripts/setup
+
+demo: setup
+	@$(call PRESETS_BUILD,host) >/dev/null
+	@scripts/demo
+
+test: setup test-host test-sanitize test-win64 build-win32 test-fuzz
+	@echo "make test: every suite passed"
+
+test-host:
+	$(call PRESETS_BUILD,host)
+	ctest --preset host
+
+test-sanitize:
+	$(call PRESETS_BUILD,sanitize)
+	ctest --preset sanitize
+
+# The win64 byte comparison uses the host build of kelvaro-raw.
+test-win64: test-host
+	$(call PRESETS_BUILD,win64)
+	scripts/wine-bench run ctest --preset win64
+
+build-win32:
+	$(call PRESETS_BUILD,win32)
+
+test-fuzz:
+	$(call PRESETS_BUILD,fuzz)
+	ctest --preset fuzz
+
+clean:
+	rm -rf build

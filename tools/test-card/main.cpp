@@ -1,0 +1,97 @@
+// kelvaro-testcard: draws a test card as a 24-bit BMP, for demos and tests.
+//   kelvaro-testcard OUT.bmp [WIDTH HEIGHT]     (default 640 x 480)
+// Colour bars across the top half, a grey ramp and a colour ramp below, a
+// one-pixel grid every 32 pixels and a red corner mark at the top left, so
+// flips, channel swaps and scaling steps are easy to see.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+#include "framework/ReplacingFile.h"
+#include "image/PixelLayout.h"
+
+namespace {
+
+struct Bgr {
+    uint8_t b, g, r;
+};
+
+Bgr CardPixel(int x, int y, int w, int h) {
+    static const Bgr kBars[] = {{255, 255, 255}, {0, 255, 255}, {255, 255, 0}, {0, 255, 0},
+                                {255, 0, 255},   {0, 0, 255},   {255, 0, 0},   {0, 0, 0}};
+    if (x < w / 10 && y < h / 10) {
+        return {0, 0, 255};  // top-left corner mark
+    }
+    if (x % 32 == 0 || y % 32 == 0) {
+        return {128, 128, 128};
+    }
+    if (y < h / 2) {
+        return kBars[x * 8 / w];
+    }
+    const uint8_t ramp = static_cast<uint8_t>(x * 255 / (w > 1 ? w - 1 : 1));
+    if (y < h * 3 / 4) {
+        return {ramp, ramp, ramp};
+    }
+    return {static_cast<uint8_t>(255 - ramp), static_cast<uint8_t>(y * 255 / h), ramp};
+}
+
+void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
+}
+
+std::vector<uint8_t> CardBmp(int w, int h) {
+    const uint32_t stride = RowStride(w);
+    std::vector<uint8_t> out;
+    out.push_back('B');
+    out.push_back('M');
+    PutLe(out, 54 + ImageSize(w, h), 4);
+    PutLe(out, 0, 4);
+    PutLe(out, 54, 4);
+    PutLe(out, 40, 4);
+    PutLe(out, static_cast<uint32_t>(w), 4);
+    PutLe(out, static_cast<uint32_t>(h), 4);
+    PutLe(out, 1, 2);
+    PutLe(out, 24, 2);
+    for (int i = 0; i < 6; ++i) {
+        PutLe(out, i == 2 || i == 3 ? 2834 : 0, 4);
+    }
+    for (int row = 0; row < h; ++row) {
+        const int y = h - 1 - row;  // rows bottom-up
+        for (int x = 0; x < w; ++x) {
+            const Bgr p = CardPixel(x, y, w, h);
+            out.push_back(p.b);
+            out.push_back(p.g);
+            out.push_back(p.r);
+        }
+        out.resize(out.size() + (stride - 3 * w), 0);
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: kelvaro-testcard OUT.bmp [WIDTH HEIGHT]\n");
+        return 2;
+    }
+    const int w = argc == 4 ? std::atoi(argv[2]) : 640;
+    const int h = argc == 4 ? std::atoi(argv[3]) : 480;
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
+        std::fprintf(stderr, "kelvaro-testcard: size must be 1..8192 x 1..8192\n");
+        return 2;
+    }
+    try {
+        const std::vector<uint8_t> bmp = CardBmp(w, h);
+        CReplacingFile out(argv[1]);
+        out.Write(bmp.data(), static_cast<uint32_t>(bmp.size()));
+        out.Commit();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvaro-testcard: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
