@@ -76,8 +76,8 @@ CDiskFile::~CDiskFile() {
 uint32_t CDiskFile::Read(void* buffer, uint32_t count) {
     uint32_t total = 0;
     while (total < count) {
-        const ssize_t n = ::read(static_cast<int>(m_hFile), static_cast<char*>(buffer) + total,
-                                 count - total);
+        const ssize_t n =
+            ::read(static_cast<int>(m_hFile), static_cast<char*>(buffer) + total, count - total);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -142,4 +142,6 @@ void CDiskFile::Rename(const std::string& from, const std::string& to) {
     }
 }
 
-bool CDiskFile::Remove(const std::string& path) noexcept { return ::unlink(path.c_str()) == 0; }
+bool CDiskFile::Remove(const std::string& path) noexcept {
+    return ::unlink(path.c_str()) == 0;
+}

@@ -8,7 +8,9 @@ namespace {
 // INVALID_HANDLE_VALUE, which is not a constant expression.
 constexpr intptr_t kClosed = -1;
 
-HANDLE AsHandle(intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+HANDLE AsHandle(intptr_t value) {
+    return reinterpret_cast<HANDLE>(value);
+}
 
 CFileException::Cause CauseOf(DWORD error) {
     switch (error) {
@@ -123,7 +125,8 @@ void CDiskFile::Close() {
 }
 
 void CDiskFile::Rename(const std::string& from, const std::string& to) {
-    if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExA(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ThrowLastError(to);
     }
 }

@@ -56,6 +56,8 @@ uint64_t CMemoryFile::Seek(int64_t offset, unsigned from) {
     return m_nPosition;
 }
 
-uint64_t CMemoryFile::GetLength() const { return m_bytes.size(); }
+uint64_t CMemoryFile::GetLength() const {
+    return m_bytes.size();
+}
 
 void CMemoryFile::Close() {}

@@ -42,15 +42,25 @@ CReplacingFile::~CReplacingFile() {
     CDiskFile::Remove(m_strTempPath);
 }
 
-uint32_t CReplacingFile::Read(void* buffer, uint32_t count) { return m_pFile->Read(buffer, count); }
+uint32_t CReplacingFile::Read(void* buffer, uint32_t count) {
+    return m_pFile->Read(buffer, count);
+}
 
-void CReplacingFile::Write(const void* buffer, uint32_t count) { m_pFile->Write(buffer, count); }
+void CReplacingFile::Write(const void* buffer, uint32_t count) {
+    m_pFile->Write(buffer, count);
+}
 
-uint64_t CReplacingFile::Seek(int64_t offset, unsigned from) { return m_pFile->Seek(offset, from); }
+uint64_t CReplacingFile::Seek(int64_t offset, unsigned from) {
+    return m_pFile->Seek(offset, from);
+}
 
-uint64_t CReplacingFile::GetLength() const { return m_pFile->GetLength(); }
+uint64_t CReplacingFile::GetLength() const {
+    return m_pFile->GetLength();
+}
 
-void CReplacingFile::Close() { m_pFile->Close(); }
+void CReplacingFile::Close() {
+    m_pFile->Close();
+}
 
 void CReplacingFile::Commit() {
     m_pFile->Close();

@@ -56,14 +56,14 @@ void EncodeRawSnapshotHeader(const RawSnapshotHeader& header, uint8_t out[kRawHe
 // Why a raw snapshot file is refused before anything in the image changes.
 enum class RawRefusal {
     none,
-    emptyFile,            // the file holds no byte
-    truncatedHeader,      // the file ends inside its header
-    unknownFormat,        // format is neither 0 nor 1
-    negativeSize,         // width or height below 0
-    unsupportedOutput,    // 640 x 480 payload with an output size it can't be shown at
-    sizeTooLarge,         // a byte count of the picture doesn't fit in 32 bits
-    payloadTooSmall,      // dataSize is below what the picture needs
-    truncatedPayload,     // the file ends before its declared payload does
+    emptyFile,          // the file holds no byte
+    truncatedHeader,    // the file ends inside its header
+    unknownFormat,      // format is neither 0 nor 1
+    negativeSize,       // width or height below 0
+    unsupportedOutput,  // 640 x 480 payload with an output size it can't be shown at
+    sizeTooLarge,       // a byte count of the picture doesn't fit in 32 bits
+    payloadTooSmall,    // dataSize is below what the picture needs
+    truncatedPayload,   // the file ends before its declared payload does
 };
 
 const char* DescribeRawRefusal(RawRefusal refusal);
@@ -71,12 +71,12 @@ const char* DescribeRawRefusal(RawRefusal refusal);
 // What a load of a raw snapshot file does, worked out from its header.
 struct RawLoadPlan {
     RawSnapshotFormat format;
-    int32_t width;        // payload picture
+    int32_t width;  // payload picture
     int32_t height;
     PictureSize picture;  // what the image holds afterwards
     bool enlarge;
-    uint32_t imageSize;   // bytes of the picture in the pixel buffer
-    uint32_t workBytes;   // the work buffer: the payload, and the upscaler's source
+    uint32_t imageSize;  // bytes of the picture in the pixel buffer
+    uint32_t workBytes;  // the work buffer: the payload, and the upscaler's source
     uint32_t payloadBytes;
 };
 

@@ -75,8 +75,7 @@ int CSnapshotImage::LoadRaw(CFile& file) {
             std::memcpy(m_pPixels, m_pWork, plan.imageSize);
         }
         if (plan.enlarge) {
-            ScaleUp(source, m_pPixels, plan.width, plan.height, plan.picture.cx,
-                    plan.picture.cy);
+            ScaleUp(source, m_pPixels, plan.width, plan.height, plan.picture.cx, plan.picture.cy);
         }
         m_bValid = 1;
         return IMG_OK;

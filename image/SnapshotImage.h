@@ -51,16 +51,28 @@ public:
 
     // The fixed-ratio upscaler (SnapshotUpscaler.cpp); reads and writes only
     // the two buffers it is given.
-    static void ScaleUp(const uint8_t* src, uint8_t* dst, int32_t srcW, int32_t srcH,
-                        int32_t dstW, int32_t dstH);
+    static void ScaleUp(const uint8_t* src, uint8_t* dst, int32_t srcW, int32_t srcH, int32_t dstW,
+                        int32_t dstH);
 
     // Read-only views for tests, tools and benchmarks.
-    const BmpFileHeader& FileHeader() const { return m_fileHeader; }
-    const BmpInfoHeader& InfoHeader() const { return m_bitmapInfo.bmiHeader; }
-    const uint8_t* Pixels() const { return m_pPixels; }
-    uint32_t PixelCapacity() const { return m_nPixelCapacity; }
-    uint32_t WorkCapacity() const { return m_nWorkCapacity; }
-    bool IsValid() const { return m_bValid != 0; }
+    const BmpFileHeader& FileHeader() const {
+        return m_fileHeader;
+    }
+    const BmpInfoHeader& InfoHeader() const {
+        return m_bitmapInfo.bmiHeader;
+    }
+    const uint8_t* Pixels() const {
+        return m_pPixels;
+    }
+    uint32_t PixelCapacity() const {
+        return m_nPixelCapacity;
+    }
+    uint32_t WorkCapacity() const {
+        return m_nWorkCapacity;
+    }
+    bool IsValid() const {
+        return m_bValid != 0;
+    }
 
 private:
     // Makes the buffer hold at least `bytes`; false when it can't be had.

@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
         Write(dir, "rgb24-long-header", longHeader.Bytes()) &&
         Write(dir, "rgb24-short-header", shortHeader.Bytes()) &&
         Write(dir, "i420-6x4", RawFileBuilder::I420(6, 4, RandomBytes(36, 4)).Bytes()) &&
-        Write(dir, "i420-7x5", RawFileBuilder::I420(7, 5, RandomBytes(I420PayloadBytes(7, 5), 5))
-                                   .Bytes()) &&
+        Write(dir, "i420-7x5",
+              RawFileBuilder::I420(7, 5, RandomBytes(I420PayloadBytes(7, 5), 5)).Bytes()) &&
         Write(dir, "rgb24-640x480-to-800x600",
               RawFileBuilder::Rgb24(640, 480, AsymmetricPicture(640, 480, 6))
                   .Output(800, 600)

@@ -24,25 +24,25 @@ TEST(SaveBitmap, WritesTheExactHeaderBytesThenThePixelRows) {
     const std::vector<uint8_t> bmp = LoadAndSave(RawFileBuilder::Rgb24(640, 480, rows));
     ASSERT_EQ(bmp.size(), 921654u);
     const uint8_t header[54] = {
-        'B',  'M',  0x36, 0x10, 0x0E, 0x00,  // bfSize 921654
-        0,    0,    0,    0,                 // reserved
-        54,   0,    0,    0,                 // bfOffBits
-        40,   0,    0,    0,                 // biSize
-        0x80, 0x02, 0,    0,                 // biWidth 640
-        0xE0, 0x01, 0,    0,                 // biHeight 480
-        1,    0,    24,   0,                 // biPlanes, biBitCount
-        0,    0,    0,    0,    0, 0, 0, 0,  // biCompression, biSizeImage
-        0x12, 0x0B, 0,    0,                 // 2834
-        0x12, 0x0B, 0,    0,                 // 2834
-        0,    0,    0,    0,    0, 0, 0, 0,  // biClrUsed, biClrImportant
+        'B',  'M',  0x36, 0x10, 0x0E, 0x00,        // bfSize 921654
+        0,    0,    0,    0,                       // reserved
+        54,   0,    0,    0,                       // bfOffBits
+        40,   0,    0,    0,                       // biSize
+        0x80, 0x02, 0,    0,                       // biWidth 640
+        0xE0, 0x01, 0,    0,                       // biHeight 480
+        1,    0,    24,   0,                       // biPlanes, biBitCount
+        0,    0,    0,    0,    0,    0,    0, 0,  // biCompression, biSizeImage
+        0x12, 0x0B, 0,    0,                       // 2834
+        0x12, 0x0B, 0,    0,                       // 2834
+        0,    0,    0,    0,    0,    0,    0, 0,  // biClrUsed, biClrImportant
     };
     EXPECT_TRUE(std::equal(header, header + 54, bmp.begin()));
     EXPECT_TRUE(std::equal(rows.begin(), rows.end(), bmp.begin() + 54));
 }
 
 TEST(SaveBitmap, FileLengthFollowsTheStrideRule) {
-    EXPECT_EQ(LoadAndSave(RawFileBuilder::Rgb24(640, 480, AsymmetricPicture(640, 480, 32))
-                              .Output(800, 600))
+    EXPECT_EQ(LoadAndSave(
+                  RawFileBuilder::Rgb24(640, 480, AsymmetricPicture(640, 480, 32)).Output(800, 600))
                   .size(),
               1440054u);
     // 6 x 2: rows of 18 pixel bytes and 2 filler bytes

@@ -28,7 +28,9 @@ PictureSize SizeOf(const CSnapshotImage& image) {
 }
 
 // The 640 x 480 picture of a payload, padded rows without filler.
-std::vector<uint8_t> Vga(uint32_t seed) { return AsymmetricPicture(640, 480, seed); }
+std::vector<uint8_t> Vga(uint32_t seed) {
+    return AsymmetricPicture(640, 480, seed);
+}
 
 // A 2 x 2 I420 payload: 4 Y samples (top row first), one U, one V.
 std::vector<uint8_t> I420Block(uint8_t y0, uint8_t y1, uint8_t y2, uint8_t y3, uint8_t u,
@@ -77,8 +79,8 @@ TEST(LoadRaw, ShortHeaderLeavesOutputFieldsAtZero) {
 TEST(LoadRaw, EnlargedPictureMatchesTheReferenceUpscaler) {
     const struct {
         int32_t w, h;
-    } outputs[] = {{800, 600}, {1024, 768}, {1280, 960}, {800, 768}, {1280, 600},
-                   {1024, 960}, {800, 480}, {640, 960}, {1280, 480}};
+    } outputs[] = {{800, 600},  {1024, 768}, {1280, 960}, {800, 768}, {1280, 600},
+                   {1024, 960}, {800, 480},  {640, 960},  {1280, 480}};
     const std::vector<uint8_t> rows = Vga(4);
     for (const auto& out : outputs) {
         CSnapshotImage image({640, 480});
@@ -102,14 +104,13 @@ TEST(LoadRaw, I420IsConvertedWithTheExactFormula) {
     } cases[] = {
         {94, 28, 228, 0, 56, 234},      // G lands just below 57 in this grouping
         {100, 128, 228, 100, 28, 240},  // G 28.586 truncated
-        {0, 0, 0, 0, 135, 0},
-        {255, 255, 255, 255, 120, 255},
+        {0, 0, 0, 0, 135, 0},           {255, 255, 255, 255, 120, 255},
         {128, 128, 128, 128, 128, 128},
     };
     for (const auto& c : cases) {
         CSnapshotImage image({640, 480});
-        ASSERT_EQ(Load(image, RawFileBuilder::I420(2, 2, I420Block(c.y, c.y, c.y, c.y, c.u, c.v))
-                                  .Bytes()),
+        ASSERT_EQ(Load(image,
+                       RawFileBuilder::I420(2, 2, I420Block(c.y, c.y, c.y, c.y, c.u, c.v)).Bytes()),
                   IMG_OK);
         const uint8_t* p = image.Pixels();
         for (const int at : {0, 3, 8, 11}) {
@@ -136,9 +137,7 @@ TEST(LoadRaw, I420TopRowBecomesTheLastBufferRow) {
 
 TEST(LoadRaw, I420PictureMatchesThePerPixelReference) {
     // Odd sizes reach the chroma indexing's edges.
-    const struct {
-        int32_t w, h;
-    } sizes[] = {{6, 4}, {7, 5}, {1, 1}, {33, 17}};
+    const struct { int32_t w, h; } sizes[] = {{6, 4}, {7, 5}, {1, 1}, {33, 17}};
     for (const auto& s : sizes) {
         const uint64_t need = I420PayloadBytes(s.w, s.h);
         const std::vector<uint8_t> planes = RandomBytes(need, s.w * 100 + s.h);
@@ -154,8 +153,8 @@ TEST(LoadRaw, I420PictureMatchesThePerPixelReference) {
                 ReferenceYuvToBgr(planes[i * w + j], planes[w * h + c], planes[(5 * w * h) / 4 + c],
                                   bgr);
                 const uint8_t* px = image.Pixels() + (h - 1 - i) * stride + 3 * j;
-                ASSERT_EQ(std::memcmp(px, bgr, 3), 0) << s.w << "x" << s.h << " at " << i << ","
-                                                      << j;
+                ASSERT_EQ(std::memcmp(px, bgr, 3), 0)
+                    << s.w << "x" << s.h << " at " << i << "," << j;
             }
         }
     }
@@ -280,8 +279,8 @@ TEST(LoadRaw, RefusedFilesLeaveThePreviousPicture) {
 }
 
 TEST(LoadRaw, DeviceErrorsInvalidateTheImage) {
-    const std::vector<uint8_t> bytes = RawFileBuilder::Rgb24(6, 5, AsymmetricPicture(6, 5, 8))
-                                           .Bytes();
+    const std::vector<uint8_t> bytes =
+        RawFileBuilder::Rgb24(6, 5, AsymmetricPicture(6, 5, 8)).Bytes();
     const struct {
         const char* name;
         void (*arrange)(CMemoryFile&);

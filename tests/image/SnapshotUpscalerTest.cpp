@@ -69,7 +69,7 @@ TEST(ScaleUp, TablesAreTheInterpolationAtExactSourcePositions) {
 
 TEST(ScaleUp, EqualsTheColumnByColumnReferenceForEveryPair) {
     const std::vector<uint8_t> pictures[] = {RandomBytes(640 * 480 * 3, 21),
-                                            SmoothPicture(640, 480)};
+                                             SmoothPicture(640, 480)};
     for (const std::vector<uint8_t>& src : pictures) {
         for (const int w : {640, 800, 1024, 1280}) {
             for (const int h : {480, 600, 768, 960}) {
@@ -125,8 +125,11 @@ TEST(ScaleUp, UnsupportedSizesLeaveTheDestinationUntouched) {
     const std::vector<uint8_t> src(640 * 480 * 3, 9);
     const struct {
         int srcW, srcH, dstW, dstH;
-    } cases[] = {{640, 480, 700, 600}, {640, 480, 800, 500}, {640, 480, -800, 600},
-                 {320, 240, 800, 600}, {640, 480, 0, 0}};
+    } cases[] = {{640, 480, 700, 600},
+                 {640, 480, 800, 500},
+                 {640, 480, -800, 600},
+                 {320, 240, 800, 600},
+                 {640, 480, 0, 0}};
     for (const auto& c : cases) {
         std::vector<uint8_t> dst(1280 * 960 * 3, 0xCD);
         CSnapshotImage::ScaleUp(src.data(), dst.data(), c.srcW, c.srcH, c.dstW, c.dstH);

@@ -50,8 +50,8 @@ void ReferenceYuvToBgr(uint8_t y, uint8_t u, uint8_t v, uint8_t bgr[3]) {
     bgr[2] = ClampTruncate(r);
 }
 
-std::vector<uint8_t> ReferenceScaleUp(const std::vector<uint8_t>& src, int srcW, int srcH,
-                                      int dstW, int dstH) {
+std::vector<uint8_t> ReferenceScaleUp(const std::vector<uint8_t>& src, int srcW, int srcH, int dstW,
+                                      int dstH) {
     std::vector<uint8_t> dst(static_cast<size_t>(dstW) * dstH * 3, 0);
     const size_t dstRow = static_cast<size_t>(dstW) * 3;
     for (int r = 0; r < srcH; ++r) {

@@ -11,5 +11,5 @@ void ReferenceYuvToBgr(uint8_t y, uint8_t u, uint8_t v, uint8_t bgr[3]);
 // The upscaler as first described: a horizontal pass row by row, then a
 // vertical pass column by column through a scratch column, each walking a
 // current source index with the phase tables. Returns dstW x dstH x 3 bytes.
-std::vector<uint8_t> ReferenceScaleUp(const std::vector<uint8_t>& src, int srcW, int srcH,
-                                      int dstW, int dstH);
+std::vector<uint8_t> ReferenceScaleUp(const std::vector<uint8_t>& src, int srcW, int srcH, int dstW,
+                                      int dstH);

@@ -19,7 +19,9 @@ uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
     return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
-[[noreturn]] void Refuse(const std::string& reason) { throw std::runtime_error(reason); }
+[[noreturn]] void Refuse(const std::string& reason) {
+    throw std::runtime_error(reason);
+}
 
 }  // namespace
 

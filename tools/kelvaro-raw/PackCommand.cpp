@@ -45,9 +45,10 @@ void ParseOutputSize(const std::string& text, PackOptions& options) {
     char extra = 0;
     if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &extra) != 2 ||
         !CanScaleUp(kEnlargeableWidth, kEnlargeableHeight, width, height)) {
-        throw UsageError("--output must be WxH with W one of 640, 800, 1024, 1280 and H one of "
-                         "480, 600, 768, 960, not '" +
-                         text + "'");
+        throw UsageError(
+            "--output must be WxH with W one of 640, 800, 1024, 1280 and H one of "
+            "480, 600, 768, 960, not '" +
+            text + "'");
     }
     options.hasOutputSize = true;
     options.outputWidth = width;

@@ -18,8 +18,8 @@ struct Rgb {
 
 // The pixel in top-down coordinates.
 Rgb PixelAt(const BgrPicture& p, int32_t x, int32_t yFromTop) {
-    const uint8_t* px = p.rows.data() +
-                        static_cast<size_t>(p.height - 1 - yFromTop) * RowStride(p.width) + 3 * x;
+    const uint8_t* px =
+        p.rows.data() + static_cast<size_t>(p.height - 1 - yFromTop) * RowStride(p.width) + 3 * x;
     return {double(px[2]), double(px[1]), double(px[0])};
 }
 
