@@ -1,0 +1,112 @@
+// Restarts the Windows still image service when the camera reconnects: the
+// driver's USB_ConnectOk drops from 55 to 0. Once owed, the stop and start
+// are attempted at every check until a start made here is seen running.
+// The check runs only on the platform versions it was made for (any 5.x and
+// any x.0); elsewhere it owes nothing.
+#include <algorithm>
+
+#include "CameraDriverInterface.h"
+#include "ScopedRegistryKey.h"
+#include "SnapshotMonitor.h"
+
+namespace {
+
+constexpr uint64_t kServiceWaitBoundMs = 60000;
+constexpr uint32_t kPauseAfterStopMs = 1000;
+// Each pass of a service wait sleeps a tenth of the service's wait hint,
+// within these limits: a hint of 0 must not spin, a huge one must not
+// overshoot the bound.
+constexpr uint32_t kShortestSliceMs = 100;
+constexpr uint32_t kLongestSliceMs = 10000;
+
+bool VersionGatePasses(const PlatformVersion& v) {
+    return v.majorVersion == 5 || v.minorVersion == 0;
+}
+
+uint32_t SliceFor(uint32_t waitHint, uint64_t remaining) {
+    const uint32_t slice = std::clamp<uint32_t>(waitHint / 10, kShortestSliceMs, kLongestSliceMs);
+    return static_cast<uint32_t>(std::min<uint64_t>(slice, remaining));
+}
+
+}  // namespace
+
+void CSnapshotMonitor::CheckDeviceReconnect() {
+    if (!VersionGatePasses(m_platform.system.GetVersion())) {
+        m_bRestartPending = false;
+        return;
+    }
+    RegistryApi& registry = m_platform.registry;
+    uint32_t reading = static_cast<uint32_t>(camera::kUnreadableConnectState);
+    {
+        const ScopedRegistryKey key(registry, registry.OpenKeyEx(camera::kCameraKey));
+        if (key.Get() != nullptr) {
+            uint32_t size = sizeof reading;
+            registry.QueryValue(key.Get(), camera::kUsbConnectOk, &reading, size);
+        }
+    }
+    const int32_t state = static_cast<int32_t>(reading);
+    if (state == camera::kDisconnectedState && m_nLastConnectState == camera::kConnectedState) {
+        m_bRestartPending = true;
+    }
+    m_nLastConnectState = state;
+    if (!m_bRestartPending) {
+        return;
+    }
+
+    ServiceControlApi& services = m_platform.services;
+    const OsHandle manager = services.OpenManager();
+    if (manager == nullptr) {
+        return;
+    }
+    const OsHandle service = services.OpenService(manager, camera::kStillImageService);
+    if (service != nullptr) {
+        StopService(service);
+        StartService(service);
+        services.Close(service);
+    }
+    services.Close(manager);
+}
+
+void CSnapshotMonitor::StopService(OsHandle service) {
+    ServiceControlApi& services = m_platform.services;
+    ServiceStatus status = {};
+    if (!services.Query(service, status) || status.currentState == win32::kServiceStopped) {
+        return;
+    }
+    if (!services.Stop(service, status)) {
+        return;
+    }
+    WaitWhilePending(service, status, win32::kServiceStopPending);
+    if (status.currentState == win32::kServiceStopped) {
+        m_platform.system.Sleep(kPauseAfterStopMs);
+    }
+}
+
+void CSnapshotMonitor::StartService(OsHandle service) {
+    ServiceControlApi& services = m_platform.services;
+    ServiceStatus status = {};
+    if (!services.Query(service, status) || status.currentState == win32::kServiceRunning) {
+        return;
+    }
+    if (!services.Start(service) || !services.Query(service, status)) {
+        return;
+    }
+    WaitWhilePending(service, status, win32::kServiceStartPending);
+    if (status.currentState == win32::kServiceRunning) {
+        m_bRestartPending = false;
+    }
+}
+
+// The bound is tested before every sleep and holds in real time, whatever
+// the service's hints say.
+void CSnapshotMonitor::WaitWhilePending(OsHandle service, ServiceStatus& status,
+                                        uint32_t pendingState) {
+    SystemApi& system = m_platform.system;
+    const uint64_t start = system.NowMs();
+    uint64_t waited = 0;
+    while (status.currentState == pendingState && waited < kServiceWaitBoundMs) {
+        system.Sleep(SliceFor(status.waitHint, kServiceWaitBoundMs - waited));
+        m_platform.services.Query(service, status);
+        waited = system.NowMs() - start;
+    }
+}

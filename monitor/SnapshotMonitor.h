@@ -1,0 +1,71 @@
+#pragma once
+
+// The snapshot monitor: the program's side of every conversation with the
+// camera driver, a custom snapshot client and the still image service. It
+// runs on its own thread (RunMonitor), waits on the exit, refresh and hide
+// events with a 400 ms timeout, and on every timeout checks for a device
+// reconnect and then polls the driver's snapshot status.
+//
+// The main frame derives from it and provides the three viewer operations;
+// the members below are the frame's monitor state. The event handles are
+// created by the frame before the thread starts and closed by the frame.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "MonitorPlatform.h"
+
+class CSnapshotMonitor {
+public:
+    explicit CSnapshotMonitor(const MonitorPlatform& platform);
+    CSnapshotMonitor(const CSnapshotMonitor&) = delete;
+    CSnapshotMonitor& operator=(const CSnapshotMonitor&) = delete;
+    virtual ~CSnapshotMonitor();
+
+    // The monitor thread's whole life: returns after the exit event, or at
+    // once when an event handle is missing.
+    void RunMonitor();
+    // Hands a new snapshot to the viewer or to a custom client, and answers
+    // the driver; clears the client's registration on status 0.
+    void PollSnapshotStatus();
+    // Restarts the still image service when the device reconnected.
+    void CheckDeviceReconnect();
+
+    // The viewer's side, called on the monitor thread.
+    // Loads and shows the raw snapshot; returns once it is shown.
+    virtual int ShowSnapshot() = 0;
+    // Hides the viewer window.
+    virtual void HideViewer() = 0;
+    // Posts the close request to the viewer's window (after m_bClosing).
+    virtual void PostCloseRequest() = 0;
+
+    static constexpr uint32_t kPollingPeriodMs = 400;
+
+protected:
+    OsHandle m_hExitEvent = nullptr;
+    OsHandle m_hRefreshEvent = nullptr;
+    OsHandle m_hHideEvent = nullptr;
+    // Set just before the close request is posted; read by the close handler.
+    std::atomic<bool> m_bClosing{false};
+    // The DriverDesc text, NUL-terminated, or null when it was not read.
+    std::unique_ptr<char[]> m_pszDriverDesc;
+    // The USB_ConnectOk reading of the previous reconnect check.
+    int32_t m_nLastConnectState = 55;
+    // A stop and start of the still image service is owed.
+    bool m_bRestartPending = false;
+
+private:
+    void ReadDriverDesc();
+    // Opens or creates the client key for this poll; null without one.
+    OsHandle OpenClientKey(const char* name, bool& abandonPoll);
+    OsHandle CreateSecuredClientKey(const char* name, bool& abandonPoll);
+    void HandleSnapshotStatus(OsHandle cameraKey, OsHandle clientKey);
+    void StopService(OsHandle service);
+    void StartService(OsHandle service);
+    // Waits while the service stays in `pendingState`, for at most a minute.
+    void WaitWhilePending(OsHandle service, ServiceStatus& status, uint32_t pendingState);
+    void PrintError(const char* call);
+
+    const MonitorPlatform m_platform;
+};

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "TestMonitor.h"
+#include "monitor/CameraDriverInterface.h"
+
+namespace {
+
+const std::string kCamera = camera::kCameraKey;
+
+CallLog LoopEvents(const CallLog& log) {
+    return Filter(log, {"wait", "ShowSnapshot", "HideViewer", "PostClose", "ResetEvent", "Sleep",
+                        "query camera"});
+}
+
+}  // namespace
+
+TEST(MonitorLoop, TimeoutChecksTheReconnectThenPollsTheStatus) {
+    FakePlatform fake;
+    TestMonitor monitor(fake);
+    fake.registry.AddKey(kCamera);
+    fake.events.script = {win32::kWaitTimeout};
+    monitor.RunMonitor();
+    EXPECT_EQ(LoopEvents(fake.log),
+              (CallLog{"query camera.DriverDesc", "wait -> 258", "query camera.USB_ConnectOk",
+                       "query camera.SnapShotStatus", "wait -> hide", "HideViewer", "wait -> exit",
+                       "PostClose after closing"}));
+    EXPECT_EQ(fake.events.lastTimeout, 400u);
+    EXPECT_EQ(fake.events.lastCount, 3u);
+}
+
+TEST(MonitorLoop, ExitWinsOverRefreshAndRefreshOverHide) {
+    FakePlatform fake;
+    TestMonitor monitor(fake);
+    fake.events.Set(TestMonitor::kRefresh);
+    fake.events.Set(TestMonitor::kHide);
+    fake.events.Set(TestMonitor::kExit);
+    monitor.RunMonitor();
+    EXPECT_EQ(LoopEvents(fake.log), (CallLog{"wait -> exit", "PostClose after closing"}));
+
+    FakePlatform second;
+    TestMonitor other(second);
+    second.events.Set(TestMonitor::kHide);
+    second.events.Set(TestMonitor::kRefresh);
+    other.RunMonitor();
+    EXPECT_EQ(LoopEvents(second.log),
+              (CallLog{"wait -> refresh", "ShowSnapshot", "ResetEvent refresh", "wait -> hide",
+                       "HideViewer", "wait -> exit", "PostClose after closing"}));
+}
+
+TEST(MonitorLoop, ExitSetsClosingBeforePostingAndEndsTheLoop) {
+    FakePlatform fake;
+    TestMonitor monitor(fake);
+    monitor.RunMonitor();
+    EXPECT_TRUE(monitor.m_bClosing);
+    EXPECT_EQ(fake.log.back(), "PostClose after closing");
+    EXPECT_EQ(fake.events.waits, 1);
+}
+
+TEST(MonitorLoop, RefreshSignalledDuringTheShowIsAbsorbed) {
+    FakePlatform fake;
+    TestMonitor monitor(fake);
+    monitor.onShow = [&] { fake.events.Set(TestMonitor::kRefresh); };
+    fake.events.Set(TestMonitor::kRefresh);
+    monitor.RunMonitor();
+    EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "ShowSnapshot"), 1);
+}
+
+TEST(MonitorLoop, StatusThreeShowsTheSnapshotAtTheNextWait) {
+    FakePlatform fake;
+    TestMonitor monitor(fake);
+    fake.registry.AddKey(kCamera);
+    fake.registry.SetDwordValue(kCamera, camera::kSnapShotStatus, 3);
+    fake.registry.SetDwordValue(kCamera, camera::kUsbConnectOk, 55);
+    fake.events.script = {win32::kWaitTimeout};
+    monitor.RunMonitor();
+    EXPECT_EQ(LoopEvents(fake.log),
+              (CallLog{"query camera.DriverDesc", "wait -> 258", "query camera.USB_ConnectOk",
+                       "query camera.SnapShotStatus", "wait -> refresh", "ShowSnapshot",
+                       "ResetEvent refresh", "wait -> exit", "PostClose after closing"}));
+    EXPECT_EQ(fake.registry.Dword(kCamera, camera::kSnapShotStatus), 2u);
+}
+
+TEST(MonitorLoop, HideWhileHiddenOnlyHidesAgain) {
+    FakePlatform fake;
+    TestMonitor monitor(fake);
+    fake.events.beforeWait = [&](int wait) {
+        if (wait <= 2) {
+            fake.events.Set(TestMonitor::kHide);
+        }
+    };
+    monitor.RunMonitor();
+    EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "HideViewer"), 2);
+    EXPECT_FALSE(Contains(fake.log, "ShowSnapshot"));
+}
+
+TEST(MonitorLoop, MissingEventHandleEndsTheThreadWithoutWaiting) {
+    for (int missing = 0; missing < 3; ++missing) {
+        FakePlatform fake;
+        TestMonitor monitor(fake);
+        OsHandle* handles[] = {&monitor.m_hExitEvent, &monitor.m_hRefreshEvent,
+                               &monitor.m_hHideEvent};
+        *handles[missing] = nullptr;
+        monitor.RunMonitor();
+        EXPECT_EQ(fake.events.waits, 0) << "handle " << missing;
+        EXPECT_FALSE(monitor.m_bClosing);
+    }
+}
+
+TEST(MonitorLoop, FailedWaitPausesOnePollingPeriod) {
+    FakePlatform fake;
+    TestMonitor monitor(fake);
+    fake.events.script = {win32::kWaitFailed, win32::kWaitFailed, 0x80};
+    monitor.RunMonitor();
+    EXPECT_EQ(fake.system.sleeps, (std::vector<uint32_t>{400, 400}));
+    EXPECT_EQ(fake.events.waits, 4);
+}
+
+TEST(MonitorLoop, ReadsTheDriverDescriptionOnceAtStart) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> stored;  // empty vector: no value
+        bool present;
+        int failQuery;
+        const char* expected;  // null: no description
+    } cases[] = {
+        {"with terminator", {'C', 'a', 'm', 0}, true, -1, "Cam"},
+        {"without terminator", {'C', 'a', 'm'}, true, -1, "Ca"},
+        {"one NUL byte", {0}, true, -1, ""},
+        {"empty value", {}, true, -1, nullptr},
+        {"missing value", {}, false, -1, nullptr},
+        {"second read fails", {'C', 'a', 'm', 0}, true, 2, nullptr},
+        {"size query fails", {'C', 'a', 'm', 0}, true, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        FakePlatform fake;
+        TestMonitor monitor(fake);
+        fake.registry.AddKey(kCamera);
+        if (c.present) {
+            fake.registry.SetBytes(kCamera, camera::kDriverDesc, c.stored);
+        }
+        fake.registry.failSecondQueryOf = c.failQuery;
+        monitor.RunMonitor();
+        if (c.expected == nullptr) {
+            EXPECT_EQ(monitor.DriverDesc(), nullptr) << c.name;
+        } else {
+            ASSERT_NE(monitor.DriverDesc(), nullptr) << c.name;
+            EXPECT_STREQ(monitor.DriverDesc(), c.expected) << c.name;
+        }
+        EXPECT_EQ(fake.registry.OpenHandles(), 0) << c.name;
+    }
+
+    FakePlatform noKey;
+    TestMonitor monitor(noKey);
+    monitor.RunMonitor();
+    EXPECT_EQ(monitor.DriverDesc(), nullptr);
+}
