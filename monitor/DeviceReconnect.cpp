@@ -58,7 +58,7 @@ void CSnapshotMonitor::CheckDeviceReconnect() {
     if (manager == nullptr) {
         return;
     }
-    const OsHandle service = services.OpenService(manager, camera::kStillImageService);
+    const OsHandle service = services.OpenNamedService(manager, camera::kStillImageService);
     if (service != nullptr) {
         StopService(service);
         StartService(service);

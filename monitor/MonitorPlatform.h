@@ -50,8 +50,9 @@ public:
     // GetSecurityInfo(key, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION): the
     // DACL and the descriptor holding it; 0 on success.
     virtual uint32_t GetKeyDacl(OsHandle key, void*& descriptor, void*& dacl) = 0;
-    // SetEntriesInAclA(1, &grant, oldDacl, &newAcl); 0 on success.
-    virtual uint32_t SetEntriesInAcl(const AccessGrant& grant, void* oldDacl, void*& newAcl) = 0;
+    // SetEntriesInAclA(1, &grant, oldDacl, &newAcl): the old DACL merged with
+    // the grant; 0 on success.
+    virtual uint32_t MergeIntoAcl(const AccessGrant& grant, void* oldDacl, void*& newAcl) = 0;
     // SECURITY_DESCRIPTOR_MIN_LENGTH of the platform.
     virtual size_t DescriptorMinLength() = 0;
     // LocalAlloc(LMEM_ZEROINIT, bytes); null when it fails.
@@ -85,7 +86,7 @@ public:
     // OpenSCManagerA(local, default database, SC_MANAGER_ALL_ACCESS).
     virtual OsHandle OpenManager() = 0;
     // OpenServiceA(manager, name, SERVICE_ALL_ACCESS).
-    virtual OsHandle OpenService(OsHandle manager, const char* name) = 0;
+    virtual OsHandle OpenNamedService(OsHandle manager, const char* name) = 0;
     virtual bool Query(OsHandle service, ServiceStatus& status) = 0;
     // ControlService(service, SERVICE_CONTROL_STOP, &status).
     virtual bool Stop(OsHandle service, ServiceStatus& status) = 0;

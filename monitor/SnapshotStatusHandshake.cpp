@@ -116,7 +116,7 @@ OsHandle CSnapshotMonitor::CreateSecuredClientKey(const char* name, bool& abando
         PrintError("GetSecurityInfo");
         return nullptr;
     }
-    if (acl.SetEntriesInAcl(UsersReadWriteGrant(), dacl, security.newAcl) != 0) {
+    if (acl.MergeIntoAcl(UsersReadWriteGrant(), dacl, security.newAcl) != 0) {
         PrintError("SetEntriesInAcl");
         return nullptr;
     }

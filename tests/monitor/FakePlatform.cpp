@@ -150,8 +150,7 @@ uint32_t FakeAccessControl::GetKeyDacl(OsHandle, void*& descriptor, void*& dacl)
     return 0;
 }
 
-uint32_t FakeAccessControl::SetEntriesInAcl(const AccessGrant& grant, void* oldDacl,
-                                            void*& newAcl) {
+uint32_t FakeAccessControl::MergeIntoAcl(const AccessGrant& grant, void* oldDacl, void*& newAcl) {
     m_log.push_back("SetEntriesInAclA");
     lastGrant = grant;
     lastTrustee = grant.trusteeName ? grant.trusteeName : "";
@@ -254,7 +253,7 @@ OsHandle FakeServices::OpenManager() {
     return reinterpret_cast<OsHandle>(intptr_t{0x51});
 }
 
-OsHandle FakeServices::OpenService(OsHandle, const char* name) {
+OsHandle FakeServices::OpenNamedService(OsHandle, const char* name) {
     m_log.push_back(std::string("OpenServiceA ") + name);
     openedName = name;
     if (serviceFails) {

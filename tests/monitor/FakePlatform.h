@@ -58,7 +58,7 @@ public:
     explicit FakeAccessControl(CallLog& log) : m_log(log) {}
 
     uint32_t GetKeyDacl(OsHandle key, void*& descriptor, void*& dacl) override;
-    uint32_t SetEntriesInAcl(const AccessGrant& grant, void* oldDacl, void*& newAcl) override;
+    uint32_t MergeIntoAcl(const AccessGrant& grant, void* oldDacl, void*& newAcl) override;
     size_t DescriptorMinLength() override { return 20; }
     void* LocalAllocZeroed(size_t bytes) override;
     bool InitializeSecurityDescriptor(void* descriptor, uint32_t revision) override;
@@ -126,7 +126,7 @@ public:
     FakeServices(CallLog& log, class FakeSystem& system) : m_log(log), m_system(system) {}
 
     OsHandle OpenManager() override;
-    OsHandle OpenService(OsHandle manager, const char* name) override;
+    OsHandle OpenNamedService(OsHandle manager, const char* name) override;
     bool Query(OsHandle service, ServiceStatus& status) override;
     bool Stop(OsHandle service, ServiceStatus& status) override;
     bool Start(OsHandle service) override;

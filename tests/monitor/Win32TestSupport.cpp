@@ -1,0 +1,100 @@
+#include "Win32TestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+std::string WindowsPathFromEnvironment(const char* variable) {
+    const char* value = std::getenv(variable);
+    std::string path = value ? value : "";
+    if (!path.empty() && path[0] == '/') {
+        path = "Z:" + path;
+    }
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+int RunProcess(const std::string& commandLine) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::string line = commandLine;
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return -1;
+    }
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &code);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
+void DeleteLocalMachineKey(const std::string& path) {
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
+}
+
+namespace {
+
+HKEY CreateLocalMachineKey(const std::string& path) {
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                    nullptr);
+    return key;
+}
+
+}  // namespace
+
+void SetLocalMachineDword(const std::string& path, const char* name, DWORD value) {
+    const HKEY key = CreateLocalMachineKey(path);
+    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+}
+
+void SetLocalMachineString(const std::string& path, const char* name, const std::string& text) {
+    const HKEY key = CreateLocalMachineKey(path);
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(key);
+}
+
+DWORD GetLocalMachineDword(const std::string& path, const char* name, DWORD missing) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return missing;
+    }
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    const LONG result =
+        RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS ? value : missing;
+}
+
+bool IsSignalled(HANDLE event) {
+    return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+bool RealMonitor::Called(const std::string& call) {
+    const std::vector<std::string> calls = Calls();
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+void RealMonitor::SetDriverDesc(const std::string& text) {
+    m_pszDriverDesc = std::make_unique<char[]>(text.size() + 1);
+    std::memcpy(m_pszDriverDesc.get(), text.c_str(), text.size() + 1);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// Helpers for the monitor's tests against the real Win32 API under Wine.
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "monitor/SnapshotMonitor.h"
+#include "monitor/win32/Win32Platform.h"
+
+// A path given by the build (a Unix path under Wine) in Windows form.
+std::string WindowsPathFromEnvironment(const char* variable);
+
+// Runs a command line to its end; returns its exit code, or -1.
+int RunProcess(const std::string& commandLine);
+
+// Deletes a key under HKLM that has no subkeys; missing is fine.
+void DeleteLocalMachineKey(const std::string& path);
+
+void SetLocalMachineDword(const std::string& path, const char* name, DWORD value);
+void SetLocalMachineString(const std::string& path, const char* name, const std::string& text);
+// The DWORD, or `missing` when it can't be read.
+DWORD GetLocalMachineDword(const std::string& path, const char* name, DWORD missing);
+
+bool IsSignalled(HANDLE event);
+
+// Polls `done` every 10 ms for up to `timeoutMs`.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// The monitor on the real platform, with a viewer that only logs (the
+// monitor thread and the test thread both read the log).
+class RealMonitor : public CSnapshotMonitor {
+public:
+    RealMonitor() : CSnapshotMonitor(Win32MonitorPlatform()) {}
+
+    int ShowSnapshot() override {
+        Log("ShowSnapshot");
+        return 1;
+    }
+    void HideViewer() override { Log("HideViewer"); }
+    void PostCloseRequest() override {
+        Log(m_bClosing ? "PostClose after closing" : "PostClose before closing");
+    }
+
+    std::vector<std::string> Calls() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls;
+    }
+    bool Called(const std::string& call);
+
+    void SetEvents(HANDLE exitEvent, HANDLE refreshEvent, HANDLE hideEvent) {
+        m_hExitEvent = exitEvent;
+        m_hRefreshEvent = refreshEvent;
+        m_hHideEvent = hideEvent;
+    }
+    void SetDriverDesc(const std::string& text);
+    const char* DriverDesc() const { return m_pszDriverDesc.get(); }
+
+    using CSnapshotMonitor::m_bRestartPending;
+    using CSnapshotMonitor::m_nLastConnectState;
+
+private:
+    void Log(const std::string& call) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.push_back(call);
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::string> m_calls;
+};

@@ -1,0 +1,295 @@
+// camsim: plays the camera driver, a custom snapshot client and the
+// processes that signal the viewer, against the real registry, file and
+// named events. For end-to-end tests, demos and custom-client developers.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "monitor/CameraDriverInterface.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: camsim COMMAND [ARGS]\n"
+    "\n"
+    "  snap FILE.raw          copy FILE.raw to C:\\VXRA862.RAW and set SnapShotStatus to 3\n"
+    "  status [N]             show or set the camera's SnapShotStatus\n"
+    "  connect [N]            show or set the camera's USB_ConnectOk\n"
+    "  desc [TEXT]            show or set the camera's DriverDesc\n"
+    "  client on|off|show     register, unregister or show the custom snapshot client\n"
+    "  signal exit|refresh|hide\n"
+    "                         signal the viewer's named event\n"
+    "  wait-status N [--timeout MS]\n"
+    "                         wait until SnapShotStatus reads N (default 10000 ms)\n"
+    "\n"
+    "Values shown are numbers, or \"missing\". Exit 0 on success, 1 on failure\n"
+    "or timeout, 2 on a usage error.\n";
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct UsageError {
+    std::string message;
+};
+
+// An open registry key, closed when it goes out of scope.
+class Key {
+public:
+    Key() = default;
+    explicit Key(HKEY key) : m_key(key) {}
+    Key(Key&& other) noexcept : m_key(other.m_key) { other.m_key = nullptr; }
+    Key& operator=(Key&&) = delete;
+    Key(const Key&) = delete;
+    ~Key() {
+        if (m_key != nullptr) {
+            RegCloseKey(m_key);
+        }
+    }
+    HKEY Get() const { return m_key; }
+    explicit operator bool() const { return m_key != nullptr; }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "camsim: %s\n", message.c_str());
+    return kExitFailed;
+}
+
+std::string SystemMessage(DWORD error) {
+    return "system error " + std::to_string(error);
+}
+
+Key OpenKey(const std::string& path) {
+    HKEY key = nullptr;
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key);
+    return Key(key);
+}
+
+Key CreateKey(const std::string& path) {
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                    KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    return Key(key);
+}
+
+bool ReadDword(const Key& key, const char* name, DWORD& value) {
+    DWORD size = sizeof value;
+    DWORD type = 0;
+    return RegQueryValueExA(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                            &size) == ERROR_SUCCESS &&
+           type == REG_DWORD;
+}
+
+bool WriteDword(const Key& key, const char* name, DWORD value) {
+    return RegSetValueExA(key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                          sizeof value) == ERROR_SUCCESS;
+}
+
+std::string Shown(const Key& key, const char* name) {
+    DWORD value = 0;
+    if (!key || !ReadDword(key, name, value)) {
+        return "missing";
+    }
+    return std::to_string(value);
+}
+
+DWORD ParseNumber(const std::string& text) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0') {
+        throw UsageError{"not a number: " + text};
+    }
+    return static_cast<DWORD>(value);
+}
+
+// show or set one DWORD value of the camera key
+int CameraValue(const char* name, const std::vector<std::string>& args) {
+    if (args.empty()) {
+        std::printf("%s\n", Shown(OpenKey(camera::kCameraKey), name).c_str());
+        return kExitOk;
+    }
+    if (args.size() != 1) {
+        throw UsageError{"expected at most one value"};
+    }
+    const DWORD value = ParseNumber(args[0]);
+    const Key key = CreateKey(camera::kCameraKey);
+    if (!key || !WriteDword(key, name, value)) {
+        return Fail(std::string("cannot write ") + name + " in HKLM\\" + camera::kCameraKey);
+    }
+    return kExitOk;
+}
+
+bool ReadDriverDesc(std::string& text) {
+    const Key key = OpenKey(camera::kCameraKey);
+    char buffer[1024] = {};
+    DWORD size = sizeof buffer - 1;
+    if (!key || RegQueryValueExA(key.Get(), camera::kDriverDesc, nullptr, nullptr,
+                                 reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS) {
+        return false;
+    }
+    text = buffer;
+    return true;
+}
+
+int Desc(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        std::string text;
+        std::printf("%s\n", ReadDriverDesc(text) ? text.c_str() : "missing");
+        return kExitOk;
+    }
+    if (args.size() != 1) {
+        throw UsageError{"expected at most one text"};
+    }
+    const Key key = CreateKey(camera::kCameraKey);
+    const std::string& text = args[0];
+    if (!key || RegSetValueExA(key.Get(), camera::kDriverDesc, 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(text.c_str()),
+                               static_cast<DWORD>(text.size() + 1)) != ERROR_SUCCESS) {
+        return Fail("cannot write DriverDesc");
+    }
+    return kExitOk;
+}
+
+int Client(const std::vector<std::string>& args) {
+    if (args.size() != 1 || (args[0] != "on" && args[0] != "off" && args[0] != "show")) {
+        throw UsageError{"client takes on, off or show"};
+    }
+    std::string desc;
+    if (!ReadDriverDesc(desc)) {
+        return Fail("the camera has no DriverDesc, so there is no client key (camsim desc TEXT)");
+    }
+    const std::string path = std::string(camera::kClientKeyPrefix) + desc;
+    if (args[0] == "show") {
+        const Key key = OpenKey(path);
+        std::printf("key: HKLM\\%s%s\n", path.c_str(), key ? "" : " (missing)");
+        std::printf("%s: %s\n", camera::kSnapshotCustomClient,
+                    Shown(key, camera::kSnapshotCustomClient).c_str());
+        std::printf("%s: %s\n", camera::kSnapshotStatus,
+                    Shown(key, camera::kSnapshotStatus).c_str());
+        return kExitOk;
+    }
+    const Key key = CreateKey(path);
+    if (!key || !WriteDword(key, camera::kSnapshotCustomClient, args[0] == "on" ? 1 : 0)) {
+        return Fail("cannot write the client key HKLM\\" + path);
+    }
+    return kExitOk;
+}
+
+int Snap(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        throw UsageError{"snap takes one raw file"};
+    }
+    if (!CopyFileA(args[0].c_str(), camera::kRawSnapshotPath, FALSE)) {
+        return Fail("cannot copy " + args[0] + " to " + camera::kRawSnapshotPath + ": " +
+                    SystemMessage(GetLastError()));
+    }
+    const Key key = CreateKey(camera::kCameraKey);
+    if (!key || !WriteDword(key, camera::kSnapShotStatus, camera::kStatusNewSnapshot)) {
+        return Fail("cannot write SnapShotStatus");
+    }
+    return kExitOk;
+}
+
+int Signal(const std::vector<std::string>& args) {
+    const char* name = nullptr;
+    if (args.size() == 1) {
+        if (args[0] == "exit") {
+            name = camera::kExitEvent;
+        } else if (args[0] == "refresh") {
+            name = camera::kRefreshEvent;
+        } else if (args[0] == "hide") {
+            name = camera::kHideEvent;
+        }
+    }
+    if (name == nullptr) {
+        throw UsageError{"signal takes exit, refresh or hide"};
+    }
+    const HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name);
+    if (event == nullptr) {
+        return Fail(std::string("no event \"") + name + "\": is the viewer running?");
+    }
+    const BOOL set = SetEvent(event);
+    CloseHandle(event);
+    return set ? kExitOk : Fail("SetEvent failed: " + SystemMessage(GetLastError()));
+}
+
+int WaitStatus(const std::vector<std::string>& args) {
+    DWORD timeout = 10000;
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--timeout" && i + 1 < args.size()) {
+            timeout = ParseNumber(args[++i]);
+        } else {
+            positional.push_back(args[i]);
+        }
+    }
+    if (positional.size() != 1) {
+        throw UsageError{"wait-status takes one status value"};
+    }
+    const std::string wanted = std::to_string(ParseNumber(positional[0]));
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (Shown(OpenKey(camera::kCameraKey), camera::kSnapShotStatus) == wanted) {
+            return kExitOk;
+        }
+        if (GetTickCount() - start >= timeout) {
+            return Fail("SnapShotStatus did not become " + wanted + " within " +
+                        std::to_string(timeout) + " ms");
+        }
+        Sleep(20);
+    }
+}
+
+int Run(const std::string& command, const std::vector<std::string>& args) {
+    if (command == "snap") {
+        return Snap(args);
+    }
+    if (command == "status") {
+        return CameraValue(camera::kSnapShotStatus, args);
+    }
+    if (command == "connect") {
+        return CameraValue(camera::kUsbConnectOk, args);
+    }
+    if (command == "desc") {
+        return Desc(args);
+    }
+    if (command == "client") {
+        return Client(args);
+    }
+    if (command == "signal") {
+        return Signal(args);
+    }
+    if (command == "wait-status") {
+        return WaitStatus(args);
+    }
+    throw UsageError{"unknown command '" + command + "'"};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "--help" || command == "-h" || command == "help" ||
+        (args.size() == 1 && args[0] == "--help")) {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    try {
+        return Run(command, args);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "camsim: %s\n%s", e.message.c_str(), kUsage);
+        return kExitUsage;
+    }
+}
