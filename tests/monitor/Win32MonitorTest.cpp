@@ -148,6 +148,18 @@ TEST_F(Win32Monitor, CamsimSnapAnnouncesASnapshotWithNoViewerRunning) {
     EXPECT_EQ(Camsim("wait-status 2 --timeout 100"), 1);
     EXPECT_EQ(Camsim("signal exit"), 1) << "no viewer, no event";
     EXPECT_EQ(Camsim("status nine"), 2);
+    EXPECT_EQ(Camsim("frobnicate"), 2);
+    EXPECT_EQ(Camsim("--help"), 0);
+    EXPECT_EQ(Camsim("connect 55"), 0);
+    EXPECT_EQ(GetLocalMachineDword(kCamera, camera::kUsbConnectOk, 99), 55u);
+
+    // A custom client registers under the camera's description.
+    EXPECT_EQ(Camsim("client on"), 1) << "no DriverDesc yet";
+    EXPECT_EQ(Camsim("desc " + m_desc), 0);
+    EXPECT_EQ(Camsim("client on"), 0);
+    EXPECT_EQ(GetLocalMachineDword(m_client, camera::kSnapshotCustomClient, 99), 1u);
+    EXPECT_EQ(Camsim("client off"), 0);
+    EXPECT_EQ(GetLocalMachineDword(m_client, camera::kSnapshotCustomClient, 99), 0u);
     EXPECT_EQ(Camsim("snap \"" + raw + ".missing\""), 1);
     DeleteFileA(raw.c_str());
 
