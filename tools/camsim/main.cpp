@@ -25,6 +25,8 @@ const char kUsage[] =
     "                         signal the viewer's named event\n"
     "  wait-status N [--timeout MS]\n"
     "                         wait until SnapShotStatus reads N (default 10000 ms)\n"
+    "  wait-viewer [--timeout MS]\n"
+    "                         wait until a viewer is running (its events exist)\n"
     "\n"
     "Values shown are numbers, or \"missing\". Exit 0 on success, 1 on failure\n"
     "or timeout, 2 on a usage error.\n";
@@ -220,9 +222,9 @@ int Signal(const std::vector<std::string>& args) {
     return set ? kExitOk : Fail("SetEvent failed: " + SystemMessage(GetLastError()));
 }
 
-int WaitStatus(const std::vector<std::string>& args) {
+// The timeout of a wait-* command, and what is left of its arguments.
+DWORD TakeTimeout(const std::vector<std::string>& args, std::vector<std::string>& positional) {
     DWORD timeout = 10000;
-    std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--timeout" && i + 1 < args.size()) {
             timeout = ParseNumber(args[++i]);
@@ -230,6 +232,12 @@ int WaitStatus(const std::vector<std::string>& args) {
             positional.push_back(args[i]);
         }
     }
+    return timeout;
+}
+
+int WaitStatus(const std::vector<std::string>& args) {
+    std::vector<std::string> positional;
+    const DWORD timeout = TakeTimeout(args, positional);
     if (positional.size() != 1) {
         throw UsageError{"wait-status takes one status value"};
     }
@@ -245,6 +253,31 @@ int WaitStatus(const std::vector<std::string>& args) {
         }
         Sleep(20);
     }
+}
+
+bool ViewerRunning() {
+    const HANDLE event = OpenEventA(SYNCHRONIZE, FALSE, camera::kExitEvent);
+    if (event == nullptr) {
+        return false;
+    }
+    CloseHandle(event);
+    return true;
+}
+
+int WaitViewer(const std::vector<std::string>& args) {
+    std::vector<std::string> positional;
+    const DWORD timeout = TakeTimeout(args, positional);
+    if (!positional.empty()) {
+        throw UsageError{"wait-viewer takes only --timeout"};
+    }
+    const DWORD start = GetTickCount();
+    while (!ViewerRunning()) {
+        if (GetTickCount() - start >= timeout) {
+            return Fail("no viewer within " + std::to_string(timeout) + " ms");
+        }
+        Sleep(20);
+    }
+    return kExitOk;
 }
 
 int Run(const std::string& command, const std::vector<std::string>& args) {
@@ -268,6 +301,9 @@ int Run(const std::string& command, const std::vector<std::string>& args) {
     }
     if (command == "wait-status") {
         return WaitStatus(args);
+    }
+    if (command == "wait-viewer") {
+        return WaitViewer(args);
     }
     throw UsageError{"unknown command '" + command + "'"};
 }

@@ -1,0 +1,79 @@
+#include "StatusBar.h"
+
+#include <commctrl.h>
+
+BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
+    static const bool initialised = [] {
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
+        return InitCommonControlsEx(&controls) != FALSE;
+    }();
+    (void)initialised;
+    // The framework's bar styles are not window styles: keep the window
+    // part and put the control at the bottom.
+    const DWORD windowStyle = (style & 0xFFFF0000u) | CCS_BOTTOM;
+    m_hWnd = CreateWindowExA(0, STATUSCLASSNAMEA, nullptr, windowStyle, 0, 0, 0, 0,
+                             parent->m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                             GetModuleHandleA(nullptr), nullptr);
+    if (m_hWnd == nullptr) {
+        LogWin32Failure("CreateWindowExA(status bar)", GetLastError());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
+    m_ids.assign(ids, ids + count);
+    m_panes.assign(count, StatusPane{kPaneNormal, 0});
+    ApplyParts();
+    return TRUE;
+}
+
+void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width) {
+    if (index < 0 || index >= static_cast<int>(m_panes.size())) {
+        return;
+    }
+    m_ids[index] = id;
+    m_panes[index] = {style, width};
+    const std::string text = GetPaneText(index);
+    ApplyParts();
+    SetPaneText(index, text.c_str());
+}
+
+BOOL CStatusBar::SetPaneText(int index, const char* text, BOOL update) {
+    const UINT drawing = (m_panes.at(index).style & kPaneNoBorders) ? SBT_NOBORDERS : 0;
+    const BOOL set = SendMessageA(m_hWnd, SB_SETTEXTA, index | drawing,
+                                  reinterpret_cast<LPARAM>(text)) != FALSE;
+    if (update) {
+        UpdateWindow(m_hWnd);
+    }
+    return set;
+}
+
+std::string CStatusBar::GetPaneText(int index) const {
+    const LRESULT lengthAndType = SendMessageA(m_hWnd, SB_GETTEXTLENGTHA, index, 0);
+    std::string text(LOWORD(lengthAndType) + 1, '\0');
+    SendMessageA(m_hWnd, SB_GETTEXTA, index, reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(LOWORD(lengthAndType));
+    return text;
+}
+
+void CStatusBar::Reposition() {
+    SendMessageA(m_hWnd, WM_SIZE, 0, 0);
+    ApplyParts();
+}
+
+int CStatusBar::Height() const {
+    RECT rect = {};
+    GetWindowRect(m_hWnd, &rect);
+    return rect.bottom - rect.top;
+}
+
+void CStatusBar::ApplyParts() {
+    if (m_panes.empty()) {
+        return;
+    }
+    RECT client = {};
+    GetClientRect(m_hWnd, &client);
+    const std::vector<int> edges = StatusPaneEdges(client.right, m_panes);
+    SendMessageA(m_hWnd, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+}

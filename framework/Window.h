@@ -1,0 +1,57 @@
+#pragma once
+
+// The window base of our small framework: one window procedure for all our
+// window classes binds the C++ object at WM_NCCREATE and forwards every
+// message to its virtual WindowProc. No exception crosses the procedure.
+
+#include <windows.h>
+
+class CWnd {
+public:
+    CWnd() = default;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+    virtual ~CWnd();
+
+    // Fills a CREATESTRUCT, lets PreCreateWindow adjust it, and creates the
+    // window. `id` is the child ID, or the menu of a top-level window.
+    BOOL Create(const char* className, const char* windowName, DWORD style, const RECT& rect,
+                CWnd* parent, UINT_PTR id, DWORD exStyle = 0);
+    virtual BOOL PreCreateWindow(CREATESTRUCTA& cs);
+
+    // Offers a command to this window; TRUE when it was handled.
+    virtual BOOL OnCmdMsg(UINT id, int code);
+
+
+    HWND m_hWnd = nullptr;
+
+protected:
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // The default processing of the message being handled.
+    LRESULT Default();
+    // Runs after the window is gone (WM_NCDESTROY).
+    virtual void PostNcDestroy() {}
+
+public:
+    // The procedure of every window class that RegisterWndClass makes.
+    static LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam,
+                                             LPARAM lParam);
+
+private:
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+
+    struct CurrentMessage {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    CurrentMessage m_current = {};
+};
+
+// Registers (once) a window class that routes to CWnd objects, with the
+// given class style, cursor, background brush and icon; returns its name.
+const char* RegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr,
+                             HBRUSH background = nullptr, HICON icon = nullptr);
+
+// Logs a failure for a developer: the call's name and its error code.
+void LogWin32Failure(const char* call, DWORD error);

@@ -1,0 +1,27 @@
+#pragma once
+
+// The application: one instance at a time (a second ends at once, silently),
+// a hidden frame, and the monitor thread on it. Only the exit event ends it.
+
+#include <memory>
+
+#include "SnapshotFrame.h"
+#include "framework/Win32Handles.h"
+#include "framework/WinApp.h"
+
+class CSnapshotApp : public CWinApp {
+public:
+    CSnapshotApp();
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    BOOL OnCmdMsg(UINT id, int code) override;
+
+    void OnAppAbout();
+
+    UniqueKernelHandle m_pMonitorThread;
+    UniqueKernelHandle m_hMutex;
+
+private:
+    std::unique_ptr<CSnapshotFrame> m_pFrame;
+};

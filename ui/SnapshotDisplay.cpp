@@ -1,0 +1,83 @@
+// The snapshot display: loads the driver's raw snapshot file into the view's
+// picture, shows the frame topmost and fitted to the picture, sets up the
+// scroll bars, renders the picture into the view's memory DC and repaints.
+// A snapshot that can't be loaded changes nothing on the screen.
+#include <cstdio>
+#include <new>
+
+#include "SnapshotFrame.h"
+#include "SnapshotLayout.h"
+#include "framework/DiskFile.h"
+#include "framework/FileException.h"
+#include "monitor/CameraDriverInterface.h"
+
+namespace {
+
+void SetUpBar(HWND view, int bar, const ScrollBarSetup& setup) {
+    if (setup.overflow == 0) {
+        SetScrollRange(view, bar, 0, 0, TRUE);  // hides the bar
+        return;
+    }
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = setup.BarMax();
+    info.nPage = static_cast<UINT>(setup.page);
+    info.nPos = 0;
+    SetScrollInfo(view, bar, &info, TRUE);
+}
+
+}  // namespace
+
+int CSnapshotFrame::DisplaySnapshot() {
+    if (!m_wndView.m_pImage) {
+        m_wndView.m_pImage.reset(new (std::nothrow) CSnapshotImage({640, 480}));
+        if (!m_wndView.m_pImage) {
+            std::fputs("kelvaro: no memory for the picture\n", stderr);
+            return 0;
+        }
+    }
+    int result = IMG_READ_ERROR;
+    try {
+        CDiskFile file(camera::kRawSnapshotPath,
+                       CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
+        result = m_wndView.m_pImage->LoadRaw(file);
+        file.Close();
+    } catch (const CFileException& e) {
+        std::fprintf(stderr, "kelvaro: snapshot not shown: %s\n", e.what());
+        return 0;
+    }
+    if (result != IMG_OK) {
+        std::fprintf(stderr, "kelvaro: snapshot not shown: %s: %s\n", camera::kRawSnapshotPath,
+                     DescribeImageResult(result));
+        return 0;
+    }
+    PictureSize size = {};
+    m_wndView.m_pImage->GetSize(size);
+    ShowWindow(m_hWnd, SW_SHOW);
+    FitToPicture(size.cx, size.cy);
+
+    HDC dc = GetDC(m_wndView.m_hWnd);
+    const int rendered = m_wndView.m_pImage->Render(dc, m_wndView.m_hMemDC.Get());
+    ReleaseDC(m_wndView.m_hWnd, dc);
+    if (rendered != IMG_OK) {
+        std::fprintf(stderr, "kelvaro: picture not rendered: %s\n", DescribeImageResult(rendered));
+    }
+    InvalidateRect(m_wndView.m_hWnd, nullptr, FALSE);
+    ShowPictureSize();
+    return 1;
+}
+
+// Sizes the window for the picture (never moving it) and sets up the bars.
+void CSnapshotFrame::FitToPicture(int width, int height) {
+    const ScrollMetrics metrics = {GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL),
+                                   GetSystemMetrics(SM_CXHSCROLL)};
+    const SnapshotLayout layout = LayoutForPicture(width, height, m_wndStatusBar.Height(), metrics);
+    RECT rect = {0, 0, layout.clientWidth, layout.clientHeight};
+    AdjustWindowRect(&rect, WS_CAPTION, TRUE);
+    SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOMOVE | SWP_SHOWWINDOW);
+    SetUpBar(m_wndView.m_hWnd, SB_HORZ, layout.horizontal);
+    SetUpBar(m_wndView.m_hWnd, SB_VERT, layout.vertical);
+}

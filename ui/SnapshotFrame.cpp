@@ -1,0 +1,192 @@
+#include "SnapshotFrame.h"
+
+#include <cstdio>
+
+#include "framework/FileException.h"
+#include "framework/MenuPrompt.h"
+#include "framework/ReplacingFile.h"
+#include "framework/WinApp.h"
+#include "monitor/CameraDriverInterface.h"
+#include "monitor/win32/Win32Platform.h"
+#include "res/resource.h"
+
+namespace {
+
+// Sent by the monitor thread so that the snapshot display runs here, where
+// the picture is painted and saved: the image and the memory DC are only
+// ever touched by this thread.
+constexpr UINT WM_DISPLAY_SNAPSHOT = WM_APP + 1;
+
+constexpr int kFrameWidth = 352;
+constexpr int kFrameHeight = 288;
+constexpr char kCaption[] = "Kelvaro";
+constexpr char kBitmapFilter[] = "Bitmap Files (*.bmp)\0*.bmp\0";
+constexpr DWORD kViewStyle = WS_CHILD | WS_VISIBLE | WS_BORDER;
+constexpr DWORD kStatusBarStyle = WS_CHILD | WS_VISIBLE | kBarStyleBottom;
+constexpr int kSizePaneWidth = 50;
+
+void CloseIfOpen(OsHandle event) {
+    if (event != nullptr) {
+        CloseHandle(event);
+    }
+}
+
+}  // namespace
+
+CSnapshotFrame::CSnapshotFrame()
+    : CSnapshotMonitor(Win32MonitorPlatform()),
+      m_dlgSave(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr,
+                nullptr) {}
+
+CSnapshotFrame::~CSnapshotFrame() {
+    CloseIfOpen(m_hExitEvent);
+    CloseIfOpen(m_hRefreshEvent);
+    CloseIfOpen(m_hHideEvent);
+}
+
+BOOL CSnapshotFrame::PreCreateWindow(CREATESTRUCTA& cs) {
+    if (!CFrameWnd::PreCreateWindow(cs)) {
+        return FALSE;
+    }
+    cs.cx = kFrameWidth;
+    cs.cy = kFrameHeight;
+    cs.lpszName = kCaption;
+    cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+    cs.lpszClass = RegisterWndClass(0);
+    return TRUE;
+}
+
+int CSnapshotFrame::OnCreate(CREATESTRUCTA* cs) {
+    if (CFrameWnd::OnCreate(cs) == -1) {
+        return -1;
+    }
+    const RECT empty = {0, 0, 0, 0};
+    if (!m_wndView.Create(nullptr, nullptr, kViewStyle, empty, this, AFX_IDW_PANE_FIRST)) {
+        return -1;
+    }
+    if (!m_wndStatusBar.Create(this, kStatusBarStyle, kStatusBarId)) {
+        return -1;
+    }
+    const UINT indicators[] = {0, 0};
+    if (!m_wndStatusBar.SetIndicators(indicators, 2)) {
+        return -1;
+    }
+    m_wndStatusBar.SetPaneInfo(0, 0, kPaneStretch | kPaneNoBorders, 0);
+    m_wndStatusBar.SetPaneInfo(1, 0, kPaneNormal, kSizePaneWidth);
+    SetMessageText(kIdleMessageId);
+
+    m_dlgSave.m_ofn.hwndOwner = m_hWnd;
+    m_dlgSave.m_ofn.lpstrFilter = kBitmapFilter;
+    m_dlgSave.m_ofn.lpstrDefExt = "bmp";
+
+    HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
+    SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+
+    CreateEvents();
+    return 0;
+}
+
+// Where an event already exists, CreateEventA opens it; a signal left in it
+// is dropped by the reset.
+void CSnapshotFrame::CreateEvents() {
+    m_hExitEvent = CreateEventA(nullptr, FALSE, FALSE, camera::kExitEvent);
+    m_hRefreshEvent = CreateEventA(nullptr, TRUE, FALSE, camera::kRefreshEvent);
+    m_hHideEvent = CreateEventA(nullptr, FALSE, FALSE, camera::kHideEvent);
+    for (OsHandle event : {m_hExitEvent, m_hRefreshEvent, m_hHideEvent}) {
+        if (event == nullptr) {
+            LogWin32Failure("CreateEventA", GetLastError());
+        } else {
+            ResetEvent(event);
+        }
+    }
+}
+
+// The user's close box, Alt+F4 and File > Exit only hide the window; the
+// program ends when the monitor has seen the exit event.
+void CSnapshotFrame::OnClose() {
+    if (m_bClosing) {
+        CFrameWnd::OnClose();
+    } else {
+        ShowWindow(m_hWnd, SW_HIDE);
+    }
+}
+
+void CSnapshotFrame::OnSetFocus(HWND) { SetFocus(m_wndView.m_hWnd); }
+
+void CSnapshotFrame::OnPaint() {
+    PAINTSTRUCT paint;
+    BeginPaint(m_hWnd, &paint);
+    ShowPictureSize();
+    EndPaint(m_hWnd, &paint);
+}
+
+void CSnapshotFrame::ShowPictureSize() {
+    PictureSize size = {};
+    if (m_wndView.m_pImage && m_wndView.m_pImage->GetSize(size) == IMG_OK) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d x %d", size.cx, size.cy);
+        m_wndStatusBar.SetPaneText(1, text, TRUE);
+    }
+}
+
+BOOL CSnapshotFrame::OnCmdMsg(UINT id, int code) {
+    if (m_wndView.OnCmdMsg(id, code)) {
+        return TRUE;
+    }
+    return CFrameWnd::OnCmdMsg(id, code);
+}
+
+BOOL CSnapshotFrame::OnCommand(UINT id) {
+    if (id == ID_FILE_SAVE_AS) {
+        OnFileSaveAs();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// File > Save As. The BMP goes to a temporary file beside the chosen one and
+// replaces it only when complete; with no picture, nothing is created.
+void CSnapshotFrame::OnFileSaveAs() {
+    PictureSize size = {};
+    if (!m_wndView.m_pImage || m_wndView.m_pImage->GetSize(size) != IMG_OK) {
+        std::fputs("kelvaro: Save As: no picture to save\n", stderr);
+        return;
+    }
+    if (m_dlgSave.DoModal() != IDOK) {
+        return;
+    }
+    const std::string path = m_dlgSave.GetPathName();
+    try {
+        CReplacingFile file(path);
+        const int result = m_wndView.m_pImage->SaveBitmap(file);
+        if (result != IMG_OK) {
+            std::fprintf(stderr, "kelvaro: Save As %s: %s\n", path.c_str(),
+                         DescribeImageResult(result));
+            return;
+        }
+        file.Commit();
+    } catch (const CFileException& e) {
+        std::fprintf(stderr, "kelvaro: Save As: %s\n", e.what());
+    }
+}
+
+int CSnapshotFrame::ShowSnapshot() {
+    return static_cast<int>(SendMessageA(m_hWnd, WM_DISPLAY_SNAPSHOT, 0, 0));
+}
+
+void CSnapshotFrame::HideViewer() { ShowWindow(m_hWnd, SW_HIDE); }
+
+void CSnapshotFrame::PostCloseRequest() { PostMessageA(m_hWnd, WM_CLOSE, 0, 0); }
+
+LRESULT CSnapshotFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DISPLAY_SNAPSHOT) {
+        return DisplaySnapshot();
+    }
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+unsigned long __stdcall MonitorThreadProc(void* frame) {
+    static_cast<CSnapshotFrame*>(frame)->RunMonitor();
+    return 0;
+}
