@@ -15,8 +15,8 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
     HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(resourceId));
     const RECT rect = {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
     // The menu handle travels in the ID argument for a top-level window.
-    if (!Create(nullptr, m_strTitle.c_str(), style, rect, parent,
-                reinterpret_cast<UINT_PTR>(menu), WS_EX_CLIENTEDGE)) {
+    if (!Create(nullptr, m_strTitle.c_str(), style, rect, parent, reinterpret_cast<UINT_PTR>(menu),
+                WS_EX_CLIENTEDGE)) {
         if (menu != nullptr) {
             DestroyMenu(menu);
         }
@@ -47,7 +47,9 @@ BOOL CFrameWnd::OnCmdMsg(UINT id, int code) {
     return app != nullptr && app->OnCmdMsg(id, code);
 }
 
-BOOL CFrameWnd::OnCommand(UINT) { return FALSE; }
+BOOL CFrameWnd::OnCommand(UINT) {
+    return FALSE;
+}
 
 void CFrameWnd::RecalcLayout() {
     RECT client = {};
@@ -88,13 +90,21 @@ void CFrameWnd::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
     SetMessageText(PromptStringId(item, (flags & MF_SYSMENU) != 0));
 }
 
-int CFrameWnd::OnCreate(CREATESTRUCTA*) { return 0; }
+int CFrameWnd::OnCreate(CREATESTRUCTA*) {
+    return 0;
+}
 
-void CFrameWnd::OnClose() { DestroyWindow(m_hWnd); }
+void CFrameWnd::OnClose() {
+    DestroyWindow(m_hWnd);
+}
 
-void CFrameWnd::OnSetFocus(HWND) { Default(); }
+void CFrameWnd::OnSetFocus(HWND) {
+    Default();
+}
 
-void CFrameWnd::OnPaint() { Default(); }
+void CFrameWnd::OnPaint() {
+    Default();
+}
 
 LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

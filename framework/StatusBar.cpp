@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
     static const bool initialised = [] {
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
@@ -11,8 +13,8 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
     // The framework's bar styles are not window styles: keep the window
     // part and put the control at the bottom.
     const DWORD windowStyle = (style & 0xFFFF0000u) | CCS_BOTTOM;
-    m_hWnd = CreateWindowExA(0, STATUSCLASSNAMEA, nullptr, windowStyle, 0, 0, 0, 0,
-                             parent->m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+    m_hWnd = CreateWindowExA(0, STATUSCLASSNAMEA, nullptr, windowStyle, 0, 0, 0, 0, parent->m_hWnd,
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                              GetModuleHandleA(nullptr), nullptr);
     if (m_hWnd == nullptr) {
         LogWin32Failure("CreateWindowExA(status bar)", GetLastError());
@@ -40,9 +42,14 @@ void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width) {
 }
 
 BOOL CStatusBar::SetPaneText(int index, const char* text, BOOL update) {
-    const UINT drawing = (m_panes.at(index).style & kPaneNoBorders) ? SBT_NOBORDERS : 0;
-    const BOOL set = SendMessageA(m_hWnd, SB_SETTEXTA, index | drawing,
-                                  reinterpret_cast<LPARAM>(text)) != FALSE;
+    StatusPane& pane = m_panes.at(index);
+    if (!(pane.style & kPaneStretch) && WidthFor(text) > pane.width) {
+        pane.width = WidthFor(text);
+        ApplyParts();
+    }
+    const UINT drawing = (pane.style & kPaneNoBorders) ? SBT_NOBORDERS : 0;
+    const BOOL set =
+        SendMessageA(m_hWnd, SB_SETTEXTA, index | drawing, reinterpret_cast<LPARAM>(text)) != FALSE;
     if (update) {
         UpdateWindow(m_hWnd);
     }
@@ -60,6 +67,21 @@ std::string CStatusBar::GetPaneText(int index) const {
 void CStatusBar::Reposition() {
     SendMessageA(m_hWnd, WM_SIZE, 0, 0);
     ApplyParts();
+}
+
+// The control draws a pane's text inside its borders: measure with its font.
+int CStatusBar::WidthFor(const char* text) const {
+    HDC dc = GetDC(m_hWnd);
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent);
+    if (old != nullptr) {
+        SelectObject(dc, old);
+    }
+    ReleaseDC(m_hWnd, dc);
+    constexpr int kTextMargins = 12;
+    return extent.cx + kTextMargins;
 }
 
 int CStatusBar::Height() const {

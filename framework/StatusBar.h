@@ -12,7 +12,7 @@
 #include "FrameLayout.h"
 #include "Window.h"
 
-constexpr UINT kStatusBarId = 0xE801;  // AFX_IDW_STATUS_BAR
+constexpr UINT kStatusBarId = 0xE801;          // AFX_IDW_STATUS_BAR
 constexpr DWORD kBarStyleBottom = 0x00008200;  // CBRS_BOTTOM
 constexpr UINT kPaneNormal = 0;                // SBPS_NORMAL
 
@@ -21,6 +21,7 @@ public:
     BOOL Create(CWnd* parent, DWORD style, UINT id);
     BOOL SetIndicators(const UINT* ids, int count);
     void SetPaneInfo(int index, UINT id, UINT style, int width);
+    // Sets a pane's text, widening a fixed pane that is too narrow for it.
     BOOL SetPaneText(int index, const char* text, BOOL update = TRUE);
     std::string GetPaneText(int index) const;
     // Fits the bar to the bottom of its parent's client area.
@@ -29,6 +30,8 @@ public:
 
 private:
     void ApplyParts();
+    // The width a fixed pane needs to show the text whole.
+    int WidthFor(const char* text) const;
 
     std::vector<UINT> m_ids;
     std::vector<StatusPane> m_panes;

@@ -8,7 +8,9 @@
 
 namespace {
 
-HINSTANCE ModuleInstance() { return GetModuleHandleA(nullptr); }
+HINSTANCE ModuleInstance() {
+    return GetModuleHandleA(nullptr);
+}
 
 }  // namespace
 
@@ -24,9 +26,8 @@ const char* RegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background,
     static std::mutex mutex;
     static std::set<std::string> names;
     char name[96];
-    std::snprintf(name, sizeof name, "Kelvaro:%x:%p:%p:%p", classStyle,
-                  static_cast<void*>(cursor), static_cast<void*>(background),
-                  static_cast<void*>(icon));
+    std::snprintf(name, sizeof name, "Kelvaro:%x:%p:%p:%p", classStyle, static_cast<void*>(cursor),
+                  static_cast<void*>(background), static_cast<void*>(icon));
     std::lock_guard<std::mutex> lock(mutex);
     const auto found = names.find(name);
     if (found != names.end()) {
@@ -80,9 +81,9 @@ BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, co
     if (!PreCreateWindow(cs)) {
         return FALSE;
     }
-    HWND hwnd = CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName,
-                                static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx, cs.cy,
-                                cs.hwndParent, cs.hMenu, cs.hInstance, this);
+    HWND hwnd =
+        CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x,
+                        cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, this);
     if (hwnd == nullptr) {
         LogWin32Failure("CreateWindowExA", GetLastError());
         return FALSE;
@@ -90,9 +91,13 @@ BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, co
     return TRUE;
 }
 
-BOOL CWnd::OnCmdMsg(UINT, int) { return FALSE; }
+BOOL CWnd::OnCmdMsg(UINT, int) {
+    return FALSE;
+}
 
-LRESULT CWnd::WindowProc(UINT, WPARAM, LPARAM) { return Default(); }
+LRESULT CWnd::WindowProc(UINT, WPARAM, LPARAM) {
+    return Default();
+}
 
 LRESULT CWnd::Default() {
     return DefWindowProcA(m_hWnd, m_current.message, m_current.wParam, m_current.lParam);
@@ -116,7 +121,8 @@ LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK CWnd::StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* created = static_cast<CWnd*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        auto* created =
+            static_cast<CWnd*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
         created->m_hWnd = hwnd;
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
     }

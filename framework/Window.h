@@ -22,7 +22,6 @@ public:
     // Offers a command to this window; TRUE when it was handled.
     virtual BOOL OnCmdMsg(UINT id, int code);
 
-
     HWND m_hWnd = nullptr;
 
 protected:
@@ -34,8 +33,7 @@ protected:
 
 public:
     // The procedure of every window class that RegisterWndClass makes.
-    static LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam,
-                                             LPARAM lParam);
+    static LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
@@ -50,8 +48,8 @@ private:
 
 // Registers (once) a window class that routes to CWnd objects, with the
 // given class style, cursor, background brush and icon; returns its name.
-const char* RegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr,
-                             HBRUSH background = nullptr, HICON icon = nullptr);
+const char* RegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
+                             HICON icon = nullptr);
 
 // Logs a failure for a developer: the call's name and its error code.
 void LogWin32Failure(const char* call, DWORD error);

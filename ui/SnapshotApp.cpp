@@ -32,8 +32,7 @@ BOOL CSnapshotApp::InitInstance() {
         return FALSE;
     }
     ShowWindow(m_pFrame->m_hWnd, SW_HIDE);
-    m_pMonitorThread.Reset(
-        CreateThread(nullptr, 0, MonitorThreadProc, m_pFrame.get(), 0, nullptr));
+    m_pMonitorThread.Reset(CreateThread(nullptr, 0, MonitorThreadProc, m_pFrame.get(), 0, nullptr));
     if (!m_pMonitorThread) {
         LogWin32Failure("CreateThread", GetLastError());
         return FALSE;

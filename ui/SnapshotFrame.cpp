@@ -35,8 +35,8 @@ void CloseIfOpen(OsHandle event) {
 
 CSnapshotFrame::CSnapshotFrame()
     : CSnapshotMonitor(Win32MonitorPlatform()),
-      m_dlgSave(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr,
-                nullptr) {}
+      m_dlgSave(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, nullptr) {
+}
 
 CSnapshotFrame::~CSnapshotFrame() {
     CloseIfOpen(m_hExitEvent);
@@ -112,7 +112,9 @@ void CSnapshotFrame::OnClose() {
     }
 }
 
-void CSnapshotFrame::OnSetFocus(HWND) { SetFocus(m_wndView.m_hWnd); }
+void CSnapshotFrame::OnSetFocus(HWND) {
+    SetFocus(m_wndView.m_hWnd);
+}
 
 void CSnapshotFrame::OnPaint() {
     PAINTSTRUCT paint;
@@ -175,9 +177,13 @@ int CSnapshotFrame::ShowSnapshot() {
     return static_cast<int>(SendMessageA(m_hWnd, WM_DISPLAY_SNAPSHOT, 0, 0));
 }
 
-void CSnapshotFrame::HideViewer() { ShowWindow(m_hWnd, SW_HIDE); }
+void CSnapshotFrame::HideViewer() {
+    ShowWindow(m_hWnd, SW_HIDE);
+}
 
-void CSnapshotFrame::PostCloseRequest() { PostMessageA(m_hWnd, WM_CLOSE, 0, 0); }
+void CSnapshotFrame::PostCloseRequest() {
+    PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+}
 
 LRESULT CSnapshotFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DISPLAY_SNAPSHOT) {

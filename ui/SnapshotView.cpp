@@ -36,9 +36,9 @@ BOOL CSnapshotView::PreCreateWindow(CREATESTRUCTA& cs) {
     }
     cs.style &= ~static_cast<LONG>(WS_BORDER);
     cs.style |= WS_HSCROLL | WS_VSCROLL;
-    cs.lpszClass = RegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
-                                    LoadCursor(nullptr, IDC_ARROW),
-                                    reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+    cs.lpszClass =
+        RegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW),
+                         reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
     return TRUE;
 }
 
@@ -54,22 +54,21 @@ void CSnapshotView::OnPaint() {
     GetClientRect(m_hWnd, &client);
     const POINT offset = ScrollOffset();
     if (m_hMemDC) {
-        BitBlt(dc, 0, 0, client.right, client.bottom, m_hMemDC.Get(), offset.x, offset.y,
-               SRCCOPY);
+        BitBlt(dc, 0, 0, client.right, client.bottom, m_hMemDC.Get(), offset.x, offset.y, SRCCOPY);
     }
     EndPaint(m_hWnd, &paint);
 }
 
 // Moves the bar, then shifts the picture by the distance the bar really
 // moved: a Win32 bar may hold a position other than the one asked for.
-void CSnapshotView::OnScroll(int bar, int code) {
+void CSnapshotView::OnScroll(int bar, int code, int trackPosition) {
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
     info.fMask = SIF_ALL;
     GetScrollInfo(m_hWnd, bar, &info);
     const int old = info.nPos;
     const int wanted =
-        ScrolledPosition(code, old, info.nTrackPos, info.nMin, LargestScrollPosition(info));
+        ScrolledPosition(code, old, trackPosition, info.nMin, LargestScrollPosition(info));
     SetScrollPos(m_hWnd, bar, wanted, TRUE);
     const int moved = old - GetScrollPos(m_hWnd, bar);
     if (bar == SB_HORZ) {
@@ -100,10 +99,10 @@ LRESULT CSnapshotView::WindowProc(UINT message, WPARAM wParam, LPARAM) {
             OnPaint();
             return 0;
         case WM_HSCROLL:
-            OnScroll(SB_HORZ, LOWORD(wParam));
+            OnScroll(SB_HORZ, LOWORD(wParam), HIWORD(wParam));
             return 0;
         case WM_VSCROLL:
-            OnScroll(SB_VERT, LOWORD(wParam));
+            OnScroll(SB_VERT, LOWORD(wParam), HIWORD(wParam));
             return 0;
     }
     if (message == QueryScrollMessage()) {

@@ -37,7 +37,7 @@ protected:
 
 private:
     void OnPaint();
-    void OnScroll(int bar, int code);
+    void OnScroll(int bar, int code, int trackPosition);
     LRESULT AnswerScrollQuery(WPARAM what) const;
 };
 

@@ -1,0 +1,349 @@
+// kelvaro.exe driven as the camera driver and a user would drive it.
+#include <gtest/gtest.h>
+
+#include "ViewerProbe.h"
+// After windows.h.
+#include <psapi.h>
+
+#include "framework/MemoryFile.h"
+#include "image/SnapshotImage.h"
+#include "monitor/CameraDriverInterface.h"
+#include "support/RawFileBuilder.h"
+
+namespace {
+
+constexpr UINT kSaveAs = 0xE103;
+constexpr UINT kAbout = 0xE140;
+constexpr UINT kExit = 0xE141;
+
+std::vector<uint8_t> VgaRaw(RawSnapshotFormat format, int outW, int outH, uint32_t seed) {
+    if (format == RAW_FORMAT_I420) {
+        return RawFileBuilder::I420(640, 480, RandomBytes(460800, seed)).Output(outW, outH).Bytes();
+    }
+    return RawFileBuilder::Rgb24(640, 480, AsymmetricPicture(640, 480, seed))
+        .Output(outW, outH)
+        .Bytes();
+}
+
+std::vector<uint8_t> PlainRaw(int w, int h, uint32_t seed) {
+    return RawFileBuilder::Rgb24(w, h, AsymmetricPicture(w, h, seed)).Bytes();
+}
+
+// The picture a raw file yields, loaded as the viewer loads it.
+struct Expected {
+    explicit Expected(const std::vector<uint8_t>& raw) : image({640, 480}) {
+        CMemoryFile file(raw);
+        EXPECT_EQ(image.LoadRaw(file), IMG_OK);
+        image.GetSize(size);
+    }
+    // The colour of the picture's pixel (x, y), y counted from the top.
+    COLORREF At(int x, int y) const {
+        const uint8_t* p = image.Pixels() + (size.cy - 1 - y) * RowStride(size.cx) + 3 * x;
+        return RGB(p[2], p[1], p[0]);
+    }
+    std::vector<uint8_t> Bitmap() const {
+        CMemoryFile out;
+        image.SaveBitmap(out);
+        return out.Bytes();
+    }
+    CSnapshotImage image;
+    PictureSize size = {};
+};
+
+class Viewer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        probe.Camsim("signal exit");  // a viewer left over by another run
+        DeleteFileA(camera::kRawSnapshotPath);
+        ASSERT_TRUE(probe.Start());
+    }
+    void TearDown() override { EXPECT_TRUE(probe.Stop()); }
+
+    // The picture on screen equals the expected one at the view's offsets.
+    void ExpectPixelsMatch(const Expected& expected, const char* when) {
+        const SIZE client = probe.ClientSize(probe.View());
+        const int h = probe.Scroll(SB_HORZ, 0);
+        const int v = probe.Scroll(SB_VERT, 0);
+        int mismatches = 0;
+        const int xs[] = {0, 1, client.cx / 3, client.cx / 2, client.cx - 2, client.cx - 1};
+        const int ys[] = {0, 1, client.cy / 3, client.cy / 2, client.cy - 2, client.cy - 1};
+        for (int y : ys) {
+            for (int x : xs) {
+                if (x + h >= expected.size.cx || y + v >= expected.size.cy) {
+                    continue;
+                }
+                if (probe.ScreenPixel(x, y) != expected.At(x + h, y + v) && ++mismatches <= 3) {
+                    ADD_FAILURE() << when << ": pixel " << x << "," << y << " at offset " << h
+                                  << "," << v;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << when;
+    }
+
+    void SetSaveName(HWND dialog, const std::string& name) {
+        HWND box = GetDlgItem(dialog, 0x47C);
+        HWND edit = box ? FindWindowExA(box, nullptr, "ComboBox", nullptr) : nullptr;
+        edit = edit ? FindWindowExA(edit, nullptr, "Edit", nullptr) : nullptr;
+        if (edit == nullptr && box != nullptr) {
+            edit = FindWindowExA(box, nullptr, "Edit", nullptr);
+        }
+        if (edit == nullptr) {
+            edit = GetDlgItem(dialog, 0x480);
+        }
+        ASSERT_NE(edit, nullptr) << "no file name box in the Save dialog";
+        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    }
+
+    HWND OpenSaveDialog() {
+        PostMessageA(probe.Frame(), WM_COMMAND, kSaveAs, 0);
+        HWND dialog = nullptr;
+        Eventually([&] { return (dialog = FindOwnedDialog(probe.Frame())) != nullptr; });
+        return dialog;
+    }
+
+    ViewerProbe probe;
+};
+
+}  // namespace
+
+TEST_F(Viewer, StartsHiddenAndRunsAsOneInstance) {
+    Sleep(1000);  // a few polls
+    EXPECT_NE(probe.Frame(), nullptr);
+    EXPECT_FALSE(probe.FrameVisible());
+
+    ViewerProbe second;
+    EXPECT_EQ(second.Launch(), 0) << "the second instance did not end at once";
+    EXPECT_EQ(WaitForSingleObject(probe.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_FALSE(probe.FrameVisible());
+}
+
+TEST_F(Viewer, ExitEventEndsTheProcessAndANewOneStarts) {
+    ASSERT_TRUE(probe.Snap(PlainRaw(320, 240, 1)));
+    EXPECT_EQ(probe.Camsim("signal exit"), 0);
+    EXPECT_EQ(WaitForSingleObject(probe.Process(), 10000), WAIT_OBJECT_0);
+    ASSERT_TRUE(probe.Stop());
+    ASSERT_TRUE(probe.Start());
+    EXPECT_FALSE(probe.FrameVisible());
+}
+
+TEST_F(Viewer, ShowsEachSnapshotFittedWithBarsAndPixels) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> raw;
+        int hPage, hMax, vPage, vMax;  // -1: bar hidden
+    } cases[] = {
+        {"320 x 240", PlainRaw(320, 240, 2), -1, -1, -1, -1},
+        {"640 x 480", VgaRaw(RAW_FORMAT_RGB24, 640, 480, 3), -1, -1, -1, -1},
+        // The horizontal bar hides the bottom rows: the vertical bar reaches them.
+        {"641 x 480", PlainRaw(641, 480, 4), 0, 1, GetSystemMetrics(SM_CYHSCROLL) / 16,
+         GetSystemMetrics(SM_CYHSCROLL)},
+        {"800 x 600", VgaRaw(RAW_FORMAT_I420, 800, 600, 5), 10, 160, 7, 120},
+        {"1024 x 768", VgaRaw(RAW_FORMAT_RGB24, 1024, 768, 6), 24, 384, 18, 288},
+        {"1280 x 960", VgaRaw(RAW_FORMAT_I420, 1280, 960, 7), 40, 640, 30, 480},
+    };
+    const int cxh = GetSystemMetrics(SM_CXHSCROLL);
+    const int cxv = GetSystemMetrics(SM_CXVSCROLL);
+    for (const auto& c : cases) {
+        ASSERT_TRUE(probe.Snap(c.raw)) << c.name;
+        const Expected expected(c.raw);
+        const int w = expected.size.cx;
+        const int h = expected.size.cy;
+        EXPECT_TRUE(probe.FrameVisible()) << c.name;
+        EXPECT_TRUE(probe.FrameTopmost()) << c.name;
+        EXPECT_EQ(probe.StatusPane(1), std::to_string(w) + " x " + std::to_string(h)) << c.name;
+
+        const int s = probe.ClientSize(GetDlgItem(probe.Frame(), 0xE801)).cy;
+        const SIZE client = probe.ClientSize(probe.Frame());
+        EXPECT_EQ(client.cx, w > 640 ? 640 + cxh : (h > 480 ? 640 : w)) << c.name;
+        EXPECT_EQ(client.cy, s + (h > 480 ? 480 + cxv : (w > 640 ? 480 : h))) << c.name;
+
+        if (c.hPage >= 0) {
+            EXPECT_EQ(probe.Scroll(SB_HORZ, 1), c.hPage) << c.name;
+            EXPECT_EQ(probe.Scroll(SB_HORZ, 2), c.hMax) << c.name;
+            EXPECT_EQ(probe.Scroll(SB_VERT, 1), c.vPage) << c.name;
+            EXPECT_EQ(probe.Scroll(SB_VERT, 2), c.vMax)
+                << c.name << ": view " << probe.ClientSize(probe.View()).cx << " x "
+                << probe.ClientSize(probe.View()).cy << ", frame client " << client.cx << " x "
+                << client.cy << ", status " << s << ", cyh " << GetSystemMetrics(SM_CYHSCROLL);
+        } else {
+            EXPECT_EQ(probe.Scroll(SB_HORZ, 2), 0) << c.name;
+            EXPECT_EQ(probe.Scroll(SB_VERT, 2), 0) << c.name;
+        }
+        ExpectPixelsMatch(expected, c.name);
+    }
+}
+
+TEST_F(Viewer, ScrollingByThumbPageAndLineShowsThePictureAtTheNewOffset) {
+    const std::vector<uint8_t> raw = VgaRaw(RAW_FORMAT_RGB24, 1280, 960, 8);
+    ASSERT_TRUE(probe.Snap(raw));
+    const Expected expected(raw);
+    const HWND view = probe.View();
+    auto scroll = [&](UINT message, int code, int position) {
+        SendMessageA(view, message, MAKEWPARAM(code, position), 0);
+        UpdateWindow(view);
+        Sleep(50);
+    };
+    scroll(WM_HSCROLL, SB_THUMBTRACK, 200);
+    EXPECT_EQ(probe.Scroll(SB_HORZ, 0), 200);
+    ExpectPixelsMatch(expected, "thumb to 200");
+    scroll(WM_VSCROLL, SB_PAGEDOWN, 0);
+    scroll(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(probe.Scroll(SB_VERT, 0), 11);
+    ExpectPixelsMatch(expected, "page and line down");
+    scroll(WM_HSCROLL, SB_THUMBTRACK, 640);
+    scroll(WM_VSCROLL, SB_THUMBTRACK, 480);
+    EXPECT_EQ(probe.Scroll(SB_HORZ, 0), 640);
+    EXPECT_EQ(probe.Scroll(SB_VERT, 0), 480);
+    ExpectPixelsMatch(expected, "the far corner");
+    scroll(WM_HSCROLL, SB_PAGERIGHT, 0);  // already at the end
+    scroll(WM_HSCROLL, SB_LEFT, 0);       // no jump to an end
+    EXPECT_EQ(probe.Scroll(SB_HORZ, 0), 640);
+    ExpectPixelsMatch(expected, "after scrolling past the end");
+}
+
+TEST_F(Viewer, FailedRefreshChangesNothingOnScreen) {
+    const std::vector<uint8_t> raw = VgaRaw(RAW_FORMAT_RGB24, 800, 600, 9);
+    ASSERT_TRUE(probe.Snap(raw));
+    const Expected expected(raw);
+    RECT before = {};
+    GetWindowRect(probe.Frame(), &before);
+
+    std::vector<uint8_t> bad = PlainRaw(320, 240, 10);
+    bad[2] = 7;  // no such format
+    ASSERT_TRUE(probe.Snap(bad));
+    DeleteFileA(camera::kRawSnapshotPath);
+    EXPECT_EQ(probe.Camsim("status 3"), 0);
+    EXPECT_EQ(probe.Camsim("wait-status 2"), 0);
+    Sleep(300);
+
+    RECT after = {};
+    GetWindowRect(probe.Frame(), &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_EQ(probe.StatusPane(1), "800 x 600");
+    ExpectPixelsMatch(expected, "after failed refreshes");
+}
+
+TEST_F(Viewer, CustomClientTakesTheSnapshotsInstead) {
+    const std::string client = std::string(camera::kClientKeyPrefix) + "E2ECam";
+    ASSERT_EQ(probe.Camsim("desc E2ECam"), 0);
+    ASSERT_TRUE(probe.Stop());  // the description is read at start
+    ASSERT_TRUE(probe.Start());
+    ASSERT_EQ(probe.Camsim("client on"), 0);
+    ASSERT_TRUE(probe.Snap(PlainRaw(320, 240, 11)));
+    EXPECT_FALSE(probe.FrameVisible());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, client.c_str(), 0, KEY_READ, &key), 0);
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    RegQueryValueExA(key, camera::kSnapshotStatus, nullptr, nullptr,
+                     reinterpret_cast<BYTE*>(&status), &size);
+    EXPECT_EQ(status, 1u);
+
+    // Status 0 clears the registration.
+    ASSERT_EQ(probe.Camsim("status 0"), 0);
+    Eventually([&] {
+        DWORD value = 1;
+        DWORD bytes = sizeof value;
+        RegQueryValueExA(key, camera::kSnapshotCustomClient, nullptr, nullptr,
+                         reinterpret_cast<BYTE*>(&value), &bytes);
+        return value == 0;
+    });
+    DWORD custom = 1;
+    size = sizeof custom;
+    RegQueryValueExA(key, camera::kSnapshotCustomClient, nullptr, nullptr,
+                     reinterpret_cast<BYTE*>(&custom), &size);
+    EXPECT_EQ(custom, 0u);
+    RegCloseKey(key);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, client.c_str());
+    HKEY cameraKey = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, camera::kCameraKey, 0, KEY_ALL_ACCESS, &cameraKey) == 0) {
+        RegDeleteValueA(cameraKey, camera::kDriverDesc);
+        RegCloseKey(cameraKey);
+    }
+}
+
+TEST_F(Viewer, ClosingOnlyHidesAndTheNextSnapshotShowsItAgain) {
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+    } closes[] = {
+        {"close box / Alt+F4", WM_CLOSE, 0},
+        {"system menu Close", WM_SYSCOMMAND, SC_CLOSE},
+        {"File > Exit", WM_COMMAND, kExit},
+    };
+    for (const auto& close : closes) {
+        ASSERT_TRUE(probe.Snap(PlainRaw(320, 240, 12))) << close.name;
+        ASSERT_TRUE(probe.FrameVisible()) << close.name;
+        PostMessageA(probe.Frame(), close.message, close.wParam, 0);
+        EXPECT_TRUE(Eventually([&] { return !probe.FrameVisible(); })) << close.name;
+        EXPECT_EQ(WaitForSingleObject(probe.Process(), 200), static_cast<DWORD>(WAIT_TIMEOUT));
+    }
+    ASSERT_TRUE(probe.Snap(PlainRaw(320, 240, 13)));
+    EXPECT_TRUE(probe.FrameVisible());
+    EXPECT_EQ(probe.Camsim("signal hide"), 0);
+    EXPECT_TRUE(Eventually([&] { return !probe.FrameVisible(); }));
+}
+
+TEST_F(Viewer, SaveAsWritesTheSameBytesAsTheConverter) {
+    const std::vector<uint8_t> raw = VgaRaw(RAW_FORMAT_I420, 1024, 768, 14);
+    ASSERT_TRUE(probe.Snap(raw));
+    const std::vector<uint8_t> bitmap = Expected(raw).Bitmap();
+
+    // A name without extension gets ".bmp".
+    const std::string base = probe.TempPath("saved");
+    DeleteFileA((base + ".bmp").c_str());
+    HWND dialog = OpenSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    SetSaveName(dialog, base);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(Eventually([&] { return FileExists(base + ".bmp"); }));
+    Sleep(200);
+    EXPECT_TRUE(ReadWholeFile(base + ".bmp") == bitmap);
+
+    // Cancel creates nothing.
+    const std::string cancelled = probe.TempPath("cancelled.bmp");
+    DeleteFileA(cancelled.c_str());
+    dialog = OpenSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    SetSaveName(dialog, cancelled);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(Eventually([&] { return FindOwnedDialog(probe.Frame()) == nullptr; }));
+    EXPECT_FALSE(FileExists(cancelled));
+
+    // Saving over an existing file asks first.
+    const std::string existing = probe.TempPath("existing.bmp");
+    FILE* file = std::fopen(existing.c_str(), "wb");
+    std::fputs("old", file);
+    std::fclose(file);
+    dialog = OpenSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    SetSaveName(dialog, existing);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    HWND prompt = nullptr;
+    ASSERT_TRUE(Eventually([&] { return (prompt = FindOwnedDialog(dialog)) != nullptr; }));
+    EXPECT_EQ(ReadWholeFile(existing).size(), 3u) << "replaced before the answer";
+    PostMessageA(prompt, WM_COMMAND, IDYES, 0);
+    EXPECT_TRUE(Eventually([&] { return ReadWholeFile(existing) == bitmap; }));
+    DeleteFileA((base + ".bmp").c_str());
+    DeleteFileA(existing.c_str());
+}
+
+TEST_F(Viewer, AboutBoxShowsTheVersionAndOkClosesIt) {
+    ASSERT_TRUE(probe.Snap(PlainRaw(320, 240, 15)));
+    PostMessageA(probe.Frame(), WM_COMMAND, kAbout, 0);
+    HWND about = nullptr;
+    ASSERT_TRUE(Eventually(
+        [&] { return (about = FindOwnedDialog(probe.Frame(), "About Kelvaro")) != nullptr; }));
+    bool versionLine = false;
+    for (HWND child = GetWindow(about, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char text[128] = {};
+        GetWindowTextA(child, text, sizeof text);
+        versionLine = versionLine || std::string(text).rfind("Kelvaro Version 1.0.0", 0) == 0;
+    }
+    EXPECT_TRUE(versionLine);
+    PostMessageA(about, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(Eventually([&] { return !IsWindow(about); }));
+    EXPECT_TRUE(probe.FrameVisible());
+}

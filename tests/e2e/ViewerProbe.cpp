@@ -1,0 +1,226 @@
+#include "ViewerProbe.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "monitor/CameraDriverInterface.h"
+
+namespace {
+
+std::string WindowsPath(const char* variable) {
+    const char* value = std::getenv(variable);
+    std::string path = value ? value : "";
+    if (!path.empty() && path[0] == '/') {
+        path = "Z:" + path;
+    }
+    for (char& c : path) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return path;
+}
+
+int Run(const std::string& commandLine, HANDLE* keep = nullptr) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::string line = commandLine;
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return -1;
+    }
+    CloseHandle(process.hThread);
+    if (keep != nullptr) {
+        *keep = process.hProcess;
+        return 0;
+    }
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &code);
+    }
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
+struct OwnedSearch {
+    HWND owner;
+    const char* title;
+    HWND found;
+};
+
+BOOL CALLBACK MatchOwned(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<OwnedSearch*>(data);
+    char cls[32] = {};
+    GetClassNameA(window, cls, sizeof cls);
+    if (std::string(cls) != "#32770" || GetWindow(window, GW_OWNER) != search->owner ||
+        !IsWindowVisible(window)) {
+        return TRUE;
+    }
+    if (search->title != nullptr) {
+        char text[128] = {};
+        GetWindowTextA(window, text, sizeof text);
+        if (std::string(text) != search->title) {
+            return TRUE;
+        }
+    }
+    search->found = window;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND FindOwnedDialog(HWND owner, const char* title) {
+    OwnedSearch search = {owner, title, nullptr};
+    EnumWindows(MatchOwned, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return bytes;
+    }
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+bool FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+ViewerProbe::ViewerProbe()
+    : m_exe(WindowsPath("KELVARO_EXE")), m_camsim(WindowsPath("KELVARO_CAMSIM")) {}
+
+ViewerProbe::~ViewerProbe() {
+    if (m_process != nullptr) {
+        Stop();
+    }
+}
+
+bool ViewerProbe::Start() {
+    if (Run("\"" + m_exe + "\"", &m_process) != 0) {
+        return false;
+    }
+    return Camsim("wait-viewer --timeout 20000") == 0;
+}
+
+int ViewerProbe::Launch() const {
+    return Run("\"" + m_exe + "\"");
+}
+
+bool ViewerProbe::Stop() {
+    if (m_process == nullptr) {
+        return true;
+    }
+    Camsim("signal exit");
+    const bool ended = WaitForSingleObject(m_process, 10000) == WAIT_OBJECT_0;
+    if (!ended) {
+        TerminateProcess(m_process, 1);
+        WaitForSingleObject(m_process, 5000);
+    }
+    CloseHandle(m_process);
+    m_process = nullptr;
+    return ended;
+}
+
+int ViewerProbe::Camsim(const std::string& args) const {
+    return Run("\"" + m_camsim + "\" " + args);
+}
+
+bool ViewerProbe::Snap(const std::vector<uint8_t>& raw) {
+    const std::string path = TempPath("snap.raw");
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fwrite(raw.data(), 1, raw.size(), file);
+    std::fclose(file);
+    if (Camsim("snap \"" + path + "\"") != 0 || Camsim("wait-status 2 --timeout 10000") != 0) {
+        return false;
+    }
+    // The monitor signals the refresh before it answers 2, and resets it
+    // once the snapshot is shown; then let the view paint.
+    const HANDLE refresh = OpenEventA(SYNCHRONIZE, FALSE, camera::kRefreshEvent);
+    const bool shown =
+        refresh != nullptr && Eventually([&] { return WaitForSingleObject(refresh, 0) != 0; });
+    if (refresh != nullptr) {
+        CloseHandle(refresh);
+    }
+    UpdateWindow(View());
+    Sleep(100);
+    return shown;
+}
+
+HWND ViewerProbe::Frame() const {
+    return FindWindowA(nullptr, "Kelvaro");
+}
+
+HWND ViewerProbe::View() const {
+    return GetDlgItem(Frame(), 0xE900);
+}
+
+bool ViewerProbe::FrameVisible() const {
+    const HWND frame = Frame();
+    return frame != nullptr && IsWindowVisible(frame);
+}
+
+bool ViewerProbe::FrameTopmost() const {
+    return (GetWindowLongA(Frame(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+SIZE ViewerProbe::ClientSize(HWND window) const {
+    RECT rect = {};
+    GetClientRect(window, &rect);
+    return {rect.right, rect.bottom};
+}
+
+// SB_GETTEXT writes into the calling process's address space of the
+// control's owner: hand it memory inside the viewer.
+std::string ViewerProbe::StatusPane(int index) const {
+    const HWND bar = GetDlgItem(Frame(), 0xE801);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(bar, &pid);
+    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ, FALSE, pid);
+    if (process == nullptr) {
+        return "<no process>";
+    }
+    constexpr SIZE_T kBytes = 256;
+    void* remote = VirtualAllocEx(process, nullptr, kBytes, MEM_COMMIT, PAGE_READWRITE);
+    char text[kBytes] = {};
+    if (remote != nullptr) {
+        SendMessageA(bar, SB_GETTEXTA, index, reinterpret_cast<LPARAM>(remote));
+        ReadProcessMemory(process, remote, text, kBytes - 1, nullptr);
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return text;
+}
+
+int ViewerProbe::Scroll(int bar, int field) const {
+    static const UINT query = RegisterWindowMessageA("Kelvaro.QueryScroll");
+    return static_cast<int>(SendMessageA(View(), query, (bar << 4) | field, 0));
+}
+
+COLORREF ViewerProbe::ScreenPixel(int x, int y) const {
+    POINT point = {x, y};
+    ClientToScreen(View(), &point);
+    HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, point.x, point.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+std::string ViewerProbe::TempPath(const std::string& name) const {
+    char folder[MAX_PATH] = {};
+    GetTempPathA(sizeof folder, folder);
+    return std::string(folder) + "kelvaro-e2e-" + name;
+}

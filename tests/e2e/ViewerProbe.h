@@ -1,0 +1,76 @@
+#pragma once
+
+// Drives kelvaro.exe from outside, as the driver and a user would: starts
+// it, presses the snapshot button with camsim, and inspects its windows the
+// way another process can (window styles and rectangles, the status bar
+// through the program's memory, scroll positions through the view's query
+// message, pixels from the screen).
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ProbeResult {
+    bool ok;
+    std::string detail;
+};
+
+class ViewerProbe {
+public:
+    ViewerProbe();
+    ~ViewerProbe();
+    ViewerProbe(const ViewerProbe&) = delete;
+    ViewerProbe& operator=(const ViewerProbe&) = delete;
+
+    // Starts kelvaro.exe and waits until it is ready (its events exist).
+    bool Start();
+    // Runs kelvaro.exe to its end (at most 10 s); its exit code, or -1.
+    int Launch() const;
+    // Signals the exit event and waits for the process to end.
+    bool Stop();
+    HANDLE Process() const { return m_process; }
+
+    // Runs camsim with the arguments; its exit code.
+    int Camsim(const std::string& args) const;
+    // Writes a raw snapshot file, copies it to the driver's path, sets the
+    // status to 3 and waits until the viewer answered 2.
+    bool Snap(const std::vector<uint8_t>& raw);
+
+    HWND Frame() const;
+    HWND View() const;
+    bool FrameVisible() const;
+    bool FrameTopmost() const;
+    SIZE ClientSize(HWND window) const;
+    std::string StatusPane(int index) const;
+    // A scroll-bar value: field 0 position, 1 page, 2 largest position.
+    int Scroll(int bar, int field) const;
+    // The colour on screen at a point of the view's client area.
+    COLORREF ScreenPixel(int x, int y) const;
+
+    std::string TempPath(const std::string& name) const;
+
+private:
+    std::string m_exe;
+    std::string m_camsim;
+    HANDLE m_process = nullptr;
+};
+
+// Polls `done` every 10 ms for up to `timeoutMs`.
+template <typename F>
+bool Eventually(F done, int timeoutMs = 5000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) {
+            return false;
+        }
+        Sleep(10);
+    }
+    return true;
+}
+
+// A window of class #32770 (a dialog or message box) owned by `owner`.
+HWND FindOwnedDialog(HWND owner, const char* title = nullptr);
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+bool FileExists(const std::string& path);
