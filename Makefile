@@ -12,7 +12,8 @@ setup:
 	@scripts/setup
 
 demo: setup
-	@$(call PRESETS_BUILD,host) >/dev/null
+	@cmake --preset host >/dev/null && cmake --build --preset host --target kelvaro-raw kelvaro-testcard >/dev/null
+	@cmake --preset win64 >/dev/null && cmake --build --preset win64 --target kelvaro camsim >/dev/null
 	@scripts/demo
 
 test: setup test-host test-sanitize test-win64 build-win32 test-fuzz

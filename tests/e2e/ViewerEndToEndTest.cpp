@@ -1,6 +1,11 @@
 // kelvaro.exe driven as the camera driver and a user would drive it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 #include "ViewerProbe.h"
 // After windows.h.
 #include <psapi.h>
@@ -346,4 +351,88 @@ TEST_F(Viewer, AboutBoxShowsTheVersionAndOkClosesIt) {
     PostMessageA(about, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(Eventually([&] { return !IsWindow(about); }));
     EXPECT_TRUE(probe.FrameVisible());
+}
+
+// Snapshots of mixed sizes and formats, one after another, while the user
+// scrolls and repaints all the time and saves now and then: every snapshot
+// is shown, and the program's GDI objects and memory stay flat.
+TEST_F(Viewer, SoakOfManySnapshotsWhileScrollingAndSaving) {
+    const char* countText = std::getenv("KELVARO_SOAK_SNAPSHOTS");
+    const int count = countText ? std::atoi(countText) : 300;
+    const std::vector<std::vector<uint8_t>> raws = {
+        VgaRaw(RAW_FORMAT_I420, 1280, 960, 21), PlainRaw(320, 240, 22),
+        VgaRaw(RAW_FORMAT_RGB24, 800, 600, 23), VgaRaw(RAW_FORMAT_I420, 640, 480, 24),
+        PlainRaw(641, 480, 25),                 VgaRaw(RAW_FORMAT_RGB24, 1024, 768, 26)};
+    std::vector<std::string> sizes;
+    for (const auto& raw : raws) {
+        const Expected expected(raw);
+        sizes.push_back(std::to_string(expected.size.cx) + " x " +
+                        std::to_string(expected.size.cy));
+    }
+
+    std::atomic<bool> stop{false};
+    std::thread user([&] {
+        for (int i = 0; !stop; ++i) {
+            const HWND view = probe.View();
+            SendMessageA(view, i % 2 ? WM_HSCROLL : WM_VSCROLL,
+                         MAKEWPARAM(i % 3 == 0 ? SB_THUMBTRACK : SB_PAGEDOWN, (i * 37) % 700), 0);
+            InvalidateRect(view, nullptr, FALSE);
+            UpdateWindow(view);
+            Sleep(5);
+        }
+    });
+
+    auto measure = [&](DWORD& gdi, SIZE_T& memory) {
+        gdi = GetGuiResources(probe.Process(), GR_GDIOBJECTS);
+        PROCESS_MEMORY_COUNTERS counters = {};
+        counters.cb = sizeof counters;
+        GetProcessMemoryInfo(probe.Process(), &counters, sizeof counters);
+        memory = counters.PagefileUsage;
+    };
+    DWORD gdiBefore = 0;
+    SIZE_T memoryBefore = 0;
+    const std::string saved = probe.TempPath("soak.bmp");
+    int missed = 0;
+    for (int i = 0; i < count; ++i) {
+        const size_t kind = static_cast<size_t>(i) % raws.size();
+        if (!probe.SnapDirect(raws[kind]) || probe.StatusPane(1) != sizes[kind]) {
+            ++missed;
+        }
+        if (i == 2 * static_cast<int>(raws.size())) {
+            measure(gdiBefore, memoryBefore);  // every buffer at its largest
+        }
+        if (i % 60 == 30) {
+            HWND dialog = OpenSaveDialog();
+            ASSERT_NE(dialog, nullptr);
+            SetSaveName(dialog, saved);
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+            if (HWND prompt = nullptr; Eventually([&] {
+                    return (prompt = FindOwnedDialog(dialog)) != nullptr || !IsWindow(dialog);
+                })) {
+                if (prompt != nullptr) {
+                    PostMessageA(prompt, WM_COMMAND, IDYES, 0);
+                }
+            }
+            EXPECT_TRUE(Eventually([&] { return FindOwnedDialog(probe.Frame()) == nullptr; }));
+        }
+    }
+    stop = true;
+    user.join();
+    DWORD gdiAfter = 0;
+    SIZE_T memoryAfter = 0;
+    measure(gdiAfter, memoryAfter);
+
+    std::printf("soak: %d snapshots, GDI objects %lu -> %lu, pagefile bytes %zu -> %zu\n", count,
+                gdiBefore, gdiAfter, static_cast<size_t>(memoryBefore),
+                static_cast<size_t>(memoryAfter));
+    EXPECT_EQ(missed, 0) << "of " << count;
+    if (gdiBefore == 0) {
+        // Wine counts no GDI objects per process; the renderer's own tests
+        // check that each bitmap it replaces is deleted.
+        std::printf("soak: this system reports no GDI object counts\n");
+    }
+    EXPECT_LE(gdiAfter, gdiBefore + 2) << "GDI objects grew";
+    EXPECT_LE(memoryAfter, memoryBefore + 4 * 1024 * 1024) << "memory grew from " << memoryBefore;
+    EXPECT_TRUE(FileExists(saved));
+    DeleteFileA(saved.c_str());
 }

@@ -147,6 +147,38 @@ bool ViewerProbe::Snap(const std::vector<uint8_t>& raw) {
     if (Camsim("snap \"" + path + "\"") != 0 || Camsim("wait-status 2 --timeout 10000") != 0) {
         return false;
     }
+    return WaitShown();
+}
+
+bool ViewerProbe::SnapDirect(const std::vector<uint8_t>& raw) {
+    FILE* file = std::fopen(camera::kRawSnapshotPath, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fwrite(raw.data(), 1, raw.size(), file);
+    std::fclose(file);
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, camera::kCameraKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    DWORD status = camera::kStatusNewSnapshot;
+    RegSetValueExA(key, camera::kSnapShotStatus, 0, REG_DWORD, reinterpret_cast<BYTE*>(&status),
+                   sizeof status);
+    const bool answered = Eventually(
+        [&] {
+            DWORD value = 0;
+            DWORD size = sizeof value;
+            RegQueryValueExA(key, camera::kSnapShotStatus, nullptr, nullptr,
+                             reinterpret_cast<BYTE*>(&value), &size);
+            return value == camera::kStatusHandedOn;
+        },
+        10000);
+    RegCloseKey(key);
+    return answered && WaitShown();
+}
+
+bool ViewerProbe::WaitShown() {
     // The monitor signals the refresh before it answers 2, and resets it
     // once the snapshot is shown; then let the view paint.
     const HANDLE refresh = OpenEventA(SYNCHRONIZE, FALSE, camera::kRefreshEvent);

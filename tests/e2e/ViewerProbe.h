@@ -37,6 +37,9 @@ public:
     // Writes a raw snapshot file, copies it to the driver's path, sets the
     // status to 3 and waits until the viewer answered 2.
     bool Snap(const std::vector<uint8_t>& raw);
+    // The same without camsim: writes the file and the status directly, as
+    // the driver does (for long runs, where starting processes would count).
+    bool SnapDirect(const std::vector<uint8_t>& raw);
 
     HWND Frame() const;
     HWND View() const;
@@ -52,6 +55,9 @@ public:
     std::string TempPath(const std::string& name) const;
 
 private:
+    // Waits for the viewer's answer 2 and for the show to end.
+    bool WaitShown();
+
     std::string m_exe;
     std::string m_camsim;
     HANDLE m_process = nullptr;
