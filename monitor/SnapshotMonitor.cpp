@@ -22,8 +22,10 @@ void CSnapshotMonitor::ReadDriverDesc() {
     if (registry.QueryValue(camera.Get(), camera::kDriverDesc, nullptr, size) != 0 || size == 0) {
         return;
     }
-    m_pszDriverDesc.reset(new (std::nothrow) char[size]);
-    if (!m_pszDriverDesc) {
+    try {
+        m_pszDriverDesc = std::make_unique<char[]>(size);
+    } catch (const std::bad_alloc&) {
+        m_pszDriverDesc.reset();
         return;
     }
     uint32_t read = size;

@@ -32,8 +32,9 @@ void SetUpBar(HWND view, int bar, const ScrollBarSetup& setup) {
 
 int CSnapshotFrame::DisplaySnapshot() {
     if (!m_wndView.m_pImage) {
-        m_wndView.m_pImage.reset(new (std::nothrow) CSnapshotImage({640, 480}));
-        if (!m_wndView.m_pImage) {
+        try {
+            m_wndView.m_pImage = std::make_unique<CSnapshotImage>(PictureSize{640, 480});
+        } catch (const std::bad_alloc&) {
             std::fputs("kelvaro: no memory for the picture\n", stderr);
             return 0;
         }

@@ -1,6 +1,7 @@
 // kelvaro.exe driven as the camera driver and a user would drive it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -358,11 +359,14 @@ TEST_F(Viewer, AboutBoxShowsTheVersionAndOkClosesIt) {
 // is shown, and the program's GDI objects and memory stay flat.
 TEST_F(Viewer, SoakOfManySnapshotsWhileScrollingAndSaving) {
     const char* countText = std::getenv("KELVARO_SOAK_SNAPSHOTS");
-    const int count = countText ? std::atoi(countText) : 300;
-    const std::vector<std::vector<uint8_t>> raws = {
-        VgaRaw(RAW_FORMAT_I420, 1280, 960, 21), PlainRaw(320, 240, 22),
-        VgaRaw(RAW_FORMAT_RGB24, 800, 600, 23), VgaRaw(RAW_FORMAT_I420, 640, 480, 24),
-        PlainRaw(641, 480, 25),                 VgaRaw(RAW_FORMAT_RGB24, 1024, 768, 26)};
+    // At least a warm-up (every kind twice) and one save.
+    const int count = std::max(countText ? std::atoi(countText) : 300, 40);
+    const std::vector<std::vector<uint8_t>> raws = {VgaRaw(RAW_FORMAT_I420, 1280, 960, 21),
+                                                    PlainRaw(320, 240, 22),
+                                                    VgaRaw(RAW_FORMAT_RGB24, 800, 600, 23),
+                                                    VgaRaw(RAW_FORMAT_I420, 640, 480, 24),
+                                                    PlainRaw(641, 480, 25),
+                                                    VgaRaw(RAW_FORMAT_RGB24, 1024, 768, 26)};
     std::vector<std::string> sizes;
     for (const auto& raw : raws) {
         const Expected expected(raw);

@@ -3,47 +3,11 @@
 #include <commctrl.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "monitor/CameraDriverInterface.h"
+#include "monitor/Win32TestSupport.h"
 
 namespace {
-
-std::string WindowsPath(const char* variable) {
-    const char* value = std::getenv(variable);
-    std::string path = value ? value : "";
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path;
-    }
-    for (char& c : path) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return path;
-}
-
-int Run(const std::string& commandLine, HANDLE* keep = nullptr) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::string line = commandLine;
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        return -1;
-    }
-    CloseHandle(process.hThread);
-    if (keep != nullptr) {
-        *keep = process.hProcess;
-        return 0;
-    }
-    DWORD code = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process.hProcess, &code);
-    }
-    CloseHandle(process.hProcess);
-    return static_cast<int>(code);
-}
 
 struct OwnedSearch {
     HWND owner;
@@ -98,7 +62,8 @@ bool FileExists(const std::string& path) {
 }
 
 ViewerProbe::ViewerProbe()
-    : m_exe(WindowsPath("KELVARO_EXE")), m_camsim(WindowsPath("KELVARO_CAMSIM")) {}
+    : m_exe(WindowsPathFromEnvironment("KELVARO_EXE")),
+      m_camsim(WindowsPathFromEnvironment("KELVARO_CAMSIM")) {}
 
 ViewerProbe::~ViewerProbe() {
     if (m_process != nullptr) {
@@ -107,14 +72,15 @@ ViewerProbe::~ViewerProbe() {
 }
 
 bool ViewerProbe::Start() {
-    if (Run("\"" + m_exe + "\"", &m_process) != 0) {
+    m_process = StartProcess("\"" + m_exe + "\"");
+    if (m_process == nullptr) {
         return false;
     }
     return Camsim("wait-viewer --timeout 20000") == 0;
 }
 
 int ViewerProbe::Launch() const {
-    return Run("\"" + m_exe + "\"");
+    return RunProcess("\"" + m_exe + "\"");
 }
 
 bool ViewerProbe::Stop() {
@@ -133,7 +99,7 @@ bool ViewerProbe::Stop() {
 }
 
 int ViewerProbe::Camsim(const std::string& args) const {
-    return Run("\"" + m_camsim + "\" " + args);
+    return RunProcess("\"" + m_camsim + "\" " + args);
 }
 
 bool ViewerProbe::Snap(const std::vector<uint8_t>& raw) {

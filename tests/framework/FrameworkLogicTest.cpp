@@ -24,8 +24,7 @@ TEST(MenuPrompt, SystemCommandsMapToTheirPromptStrings) {
         {0xF060, true, 0xEF06},  // SC_CLOSE
         {0xF120, true, 0xEF12},  // SC_RESTORE
         {0xF130, true, 0xEF13},  // SC_TASKLIST
-        {0xE103, false, 0xE103},
-        {0xE140, false, 0xE140},
+        {0xE103, false, 0xE103}, {0xE140, false, 0xE140},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PromptStringId(c.command, c.system), c.prompt) << std::hex << c.command;

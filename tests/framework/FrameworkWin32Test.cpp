@@ -89,9 +89,9 @@ TEST_F(FrameworkWin32, CommandsGoToTheViewThenTheFrameThenTheApplication) {
     for (UINT id : {1u, 2u, 3u, 4u}) {
         SendMessageA(frame.m_hWnd, WM_COMMAND, id, 0);
     }
-    EXPECT_EQ(g_handled, (std::vector<std::string>{"view 1", "view 2", "frame 2", "view 3",
-                                                   "frame 3", "app 3", "view 4", "frame 4",
-                                                   "app 4"}));
+    EXPECT_EQ(g_handled,
+              (std::vector<std::string>{"view 1", "view 2", "frame 2", "view 3", "frame 3", "app 3",
+                                        "view 4", "frame 4", "app 4"}));
 }
 
 TEST_F(FrameworkWin32, StatusPaneZeroShowsReadyAndMenuPrompts) {

@@ -16,7 +16,9 @@
 // A path given by the build (a Unix path under Wine) in Windows form.
 std::string WindowsPathFromEnvironment(const char* variable);
 
-// Runs a command line to its end; returns its exit code, or -1.
+// Starts a command line; the process handle, or null.
+HANDLE StartProcess(const std::string& commandLine);
+// Runs a command line to its end (at most 60 s); its exit code, or -1.
 int RunProcess(const std::string& commandLine);
 
 // Deletes a key under HKLM that has no subkeys; missing is fine.
