@@ -4,6 +4,9 @@
 
 #include <cstddef>
 
+#include "CpuFeatures.h"
+#include "I420ConverterKernels.h"
+
 namespace {
 
 constexpr double kBlueFromU = 1.772;
@@ -45,32 +48,41 @@ uint8_t ToByte(double value) {
 
 }  // namespace
 
+void ConvertI420RowPortable(const uint8_t* rowY, const uint8_t* rowU, const uint8_t* rowV,
+                            size_t width, uint8_t* out) {
+    for (size_t j = 0; j < width; ++j) {
+        const double y = rowY[j];
+        const int u = rowU[j / 2] - 128;
+        const int v = rowV[j / 2] - 128;
+        const double b = y + kBlueFromU * u;
+        const double g = (y - kGreenFromU * u) - kGreenFromV * v;
+        const double r = y + kRedFromV * v;
+        out[0] = ToByte(b);
+        out[1] = ToByte(g);
+        out[2] = ToByte(r);
+        out += 3;
+    }
+}
+
 void ConvertI420ToBgr(const uint8_t* payload, int32_t width, int32_t height, uint8_t* pixels,
                       uint32_t stride) {
     if (width <= 0 || height <= 0) {
         return;
     }
     [[maybe_unused]] const DoublePrecisionScope precision;
+    auto* convertRow = &ConvertI420RowPortable;
+#if defined(__x86_64__) || defined(__i386__)
+    if (ActiveSimdLevel() == SimdLevel::avx2) {
+        convertRow = &ConvertI420RowAvx2;
+    }
+#endif
     const size_t w = static_cast<size_t>(width);
     const size_t h = static_cast<size_t>(height);
-    const uint8_t* planeY = payload;
     const uint8_t* planeU = payload + w * h;
     const uint8_t* planeV = payload + (5 * w * h) / 4;
     for (size_t i = 0; i < h; ++i) {
-        const uint8_t* rowY = planeY + i * w;
         const size_t chromaRow = (i / 2) * (w / 2);
-        uint8_t* out = pixels + (h - 1 - i) * stride;
-        for (size_t j = 0; j < w; ++j) {
-            const double y = rowY[j];
-            const int u = planeU[chromaRow + j / 2] - 128;
-            const int v = planeV[chromaRow + j / 2] - 128;
-            const double b = y + kBlueFromU * u;
-            const double g = (y - kGreenFromU * u) - kGreenFromV * v;
-            const double r = y + kRedFromV * v;
-            out[0] = ToByte(b);
-            out[1] = ToByte(g);
-            out[2] = ToByte(r);
-            out += 3;
-        }
+        convertRow(payload + i * w, planeU + chromaRow, planeV + chromaRow, w,
+                   pixels + (h - 1 - i) * stride);
     }
 }

@@ -1,0 +1,31 @@
+#include "CpuFeatures.h"
+
+#include <atomic>
+
+namespace {
+
+constexpr int kNoOverride = -1;
+std::atomic<int> g_override{kNoOverride};
+
+}  // namespace
+
+SimdLevel DetectSimdLevel() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const SimdLevel detected = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? SimdLevel::avx2 : SimdLevel::portable;
+    }();
+    return detected;
+#else
+    return SimdLevel::portable;
+#endif
+}
+
+SimdLevel ActiveSimdLevel() {
+    const int forced = g_override.load(std::memory_order_relaxed);
+    return forced == kNoOverride ? DetectSimdLevel() : static_cast<SimdLevel>(forced);
+}
+
+void OverrideSimdLevel(SimdLevel level) { g_override = static_cast<int>(level); }
+
+void ClearSimdOverride() { g_override = kNoOverride; }
