@@ -1,7 +1,8 @@
 # Kelvaro: one entry point for setting up, building, testing and the demo.
 #   make demo    set up, build, and run the program's main job
 #   make test    set up, build every preset and run every test suite
-.PHONY: all setup demo test test-host test-sanitize test-win64 build-win32 test-fuzz clean
+
+.PHONY: all setup demo bench test test-host test-sanitize test-win64 build-win32 test-fuzz clean
 
 SHELL := /bin/bash
 PRESETS_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
@@ -38,6 +39,14 @@ build-win32:
 test-fuzz:
 	$(call PRESETS_BUILD,fuzz)
 	ctest --preset fuzz
+
+# Benchmarks with libyuv and libswscale as anchors; prints each goal's ratio.
+bench:
+	@scripts/setup --bench
+	$(call PRESETS_BUILD,bench)
+	@mkdir -p build/bench
+	build/bench/bench/pipeline_bench --benchmark_out=build/bench/results.json \
+	  --benchmark_out_format=json --benchmark_min_time=0.5
 
 clean:
 	rm -rf build

@@ -26,6 +26,10 @@ SimdLevel ActiveSimdLevel() {
     return forced == kNoOverride ? DetectSimdLevel() : static_cast<SimdLevel>(forced);
 }
 
-void OverrideSimdLevel(SimdLevel level) { g_override = static_cast<int>(level); }
+void OverrideSimdLevel(SimdLevel level) {
+    g_override = static_cast<int>(level);
+}
 
-void ClearSimdOverride() { g_override = kNoOverride; }
+void ClearSimdOverride() {
+    g_override = kNoOverride;
+}

@@ -24,19 +24,34 @@ Channels4 ConvertFour(__m256d y, __m256d u, __m256d v) {
     const __m256d kGreenFromV = _mm256_set1_pd(0.71414);
     const __m256d kRedFromV = _mm256_set1_pd(1.402);
     const __m256d b = _mm256_add_pd(y, _mm256_mul_pd(kBlueFromU, u));
-    const __m256d g =
-        _mm256_sub_pd(_mm256_sub_pd(y, _mm256_mul_pd(kGreenFromU, u)), _mm256_mul_pd(kGreenFromV, v));
+    const __m256d g = _mm256_sub_pd(_mm256_sub_pd(y, _mm256_mul_pd(kGreenFromU, u)),
+                                    _mm256_mul_pd(kGreenFromV, v));
     const __m256d r = _mm256_add_pd(y, _mm256_mul_pd(kRedFromV, v));
     // Values above 2^31 can't occur: |channel| < 512.
     return {_mm256_cvttpd_epi32(b), _mm256_cvttpd_epi32(g), _mm256_cvttpd_epi32(r)};
 }
 
 // Eight 32-bit values to eight bytes, negative to 0 and above 255 to 255.
-uint64_t Saturate8(__m128i low, __m128i high) {
+__m128i Saturate8(__m128i low, __m128i high) {
     const __m128i words = _mm_packus_epi32(low, high);
-    uint64_t bytes;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&bytes), _mm_packus_epi16(words, words));
-    return bytes;
+    return _mm_packus_epi16(words, words);
+}
+
+// Interleaves eight B, G and R bytes (the low halves of b, g, r) into 24
+// bytes B G R B G R ...
+void StoreInterleaved(__m128i b, __m128i g, __m128i r, uint8_t* out) {
+    const __m128i bg = _mm_unpacklo_epi64(b, g);  // b0..b7 g0..g7
+    const __m128i first = _mm_or_si128(
+        _mm_shuffle_epi8(bg, _mm_setr_epi8(0, 8, -1, 1, 9, -1, 2, 10, -1, 3, 11, -1, 4, 12, -1, 5)),
+        _mm_shuffle_epi8(r,
+                         _mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1)));
+    const __m128i second = _mm_or_si128(
+        _mm_shuffle_epi8(
+            bg, _mm_setr_epi8(13, -1, 6, 14, -1, 7, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+        _mm_shuffle_epi8(
+            r, _mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), second);
 }
 
 __m128i LoadFour(const uint8_t* p) {
@@ -51,7 +66,8 @@ void ConvertI420RowAvx2(const uint8_t* rowY, const uint8_t* rowU, const uint8_t*
                         uint8_t* out) {
     size_t j = 0;
     for (; j + 8 <= width; j += 8) {
-        const __m256i y32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowY + j)));
+        const __m256i y32 =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowY + j)));
         // Four chroma samples serve eight pixels: each one twice.
         const __m128i dup = _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, -1, -1, -1, -1, -1, -1, -1, -1);
         const __m256i bias = _mm256_set1_epi32(128);
@@ -66,15 +82,8 @@ void ConvertI420RowAvx2(const uint8_t* rowY, const uint8_t* rowU, const uint8_t*
         const Channels4 hi = ConvertFour(_mm256_cvtepi32_pd(_mm256_extracti128_si256(y32, 1)),
                                          _mm256_cvtepi32_pd(_mm256_extracti128_si256(u32, 1)),
                                          _mm256_cvtepi32_pd(_mm256_extracti128_si256(v32, 1)));
-        const uint64_t b = Saturate8(lo.b, hi.b);
-        const uint64_t g = Saturate8(lo.g, hi.g);
-        const uint64_t r = Saturate8(lo.r, hi.r);
-        for (int k = 0; k < 8; ++k) {
-            out[0] = static_cast<uint8_t>(b >> (8 * k));
-            out[1] = static_cast<uint8_t>(g >> (8 * k));
-            out[2] = static_cast<uint8_t>(r >> (8 * k));
-            out += 3;
-        }
+        StoreInterleaved(Saturate8(lo.b, hi.b), Saturate8(lo.g, hi.g), Saturate8(lo.r, hi.r), out);
+        out += 24;
     }
     ConvertI420RowPortable(rowY + j, rowU + j / 2, rowV + j / 2, width - j, out);
 }

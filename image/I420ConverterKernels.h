@@ -11,6 +11,6 @@ void ConvertI420RowPortable(const uint8_t* rowY, const uint8_t* rowU, const uint
                             size_t width, uint8_t* out);
 
 #if defined(__x86_64__) || defined(__i386__)
-void ConvertI420RowAvx2(const uint8_t* rowY, const uint8_t* rowU, const uint8_t* rowV,
-                        size_t width, uint8_t* out);
+void ConvertI420RowAvx2(const uint8_t* rowY, const uint8_t* rowU, const uint8_t* rowV, size_t width,
+                        uint8_t* out);
 #endif

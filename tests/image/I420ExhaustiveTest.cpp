@@ -29,7 +29,8 @@ int CountMismatches() {
     for (int pass = 0; pass < 64; ++pass) {
         for (size_t block = 0; block < kBlocks; ++block) {
             for (size_t k = 0; k < 4; ++k) {
-                payload[(k / 2) * kWidth + 2 * block + (k % 2)] = static_cast<uint8_t>(4 * pass + k);
+                payload[(k / 2) * kWidth + 2 * block + (k % 2)] =
+                    static_cast<uint8_t>(4 * pass + k);
             }
         }
         ConvertI420ToBgr(payload.data(), kWidth, kHeight, pixels.data(), stride);
