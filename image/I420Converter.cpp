@@ -6,6 +6,7 @@
 
 #include "CpuFeatures.h"
 #include "I420ConverterKernels.h"
+#include "I420Deltas.h"
 
 namespace {
 
@@ -64,25 +65,92 @@ void ConvertI420RowPortable(const uint8_t* rowY, const uint8_t* rowU, const uint
     }
 }
 
+namespace {
+
+uint8_t Clamp(int value) {
+    return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+// Chroma samples handled at a time; the deltas live on the stack.
+constexpr size_t kChunkSamples = 512;
+
+struct ChunkDeltas {
+    int16_t blue[kChunkSamples];
+    int16_t green[kChunkSamples];
+    int16_t red[kChunkSamples];
+    uint16_t exceptions[kChunkSamples];  // samples whose pixels need the doubles
+    size_t exceptionCount = 0;
+
+    void Fill(const I420DeltaTables& tables, const uint8_t* u, const uint8_t* v, size_t samples) {
+        exceptionCount = 0;
+        for (size_t k = 0; k < samples; ++k) {
+            blue[k] = tables.blue[u[k]];
+            red[k] = tables.red[v[k]];
+            green[k] = tables.green[u[k] * 256 + v[k]];
+            if (green[k] == I420DeltaTables::kExceptional) {
+                green[k] = 0;
+                exceptions[exceptionCount++] = static_cast<uint16_t>(k);
+            }
+        }
+    }
+};
+
+using DeltaKernel = void (*)(const uint8_t*, const RowDeltas&, size_t, uint8_t*);
+
+DeltaKernel ChooseKernel() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (ActiveSimdLevel() == SimdLevel::avx2) {
+        return &ConvertRowFromDeltasAvx2;
+    }
+#endif
+    return &ConvertRowFromDeltas;
+}
+
+}  // namespace
+
+void ConvertRowFromDeltas(const uint8_t* rowY, const RowDeltas& deltas, size_t width,
+                          uint8_t* out) {
+    for (size_t j = 0; j < width; ++j) {
+        const int y = rowY[j];
+        out[0] = Clamp(y + deltas.blue[j / 2]);
+        out[1] = Clamp(y + deltas.green[j / 2]);
+        out[2] = Clamp(y + deltas.red[j / 2]);
+        out += 3;
+    }
+}
+
 void ConvertI420ToBgr(const uint8_t* payload, int32_t width, int32_t height, uint8_t* pixels,
                       uint32_t stride) {
     if (width <= 0 || height <= 0) {
         return;
     }
     [[maybe_unused]] const DoublePrecisionScope precision;
-    auto* convertRow = &ConvertI420RowPortable;
-#if defined(__x86_64__) || defined(__i386__)
-    if (ActiveSimdLevel() == SimdLevel::avx2) {
-        convertRow = &ConvertI420RowAvx2;
-    }
-#endif
+    const DeltaKernel kernel = ChooseKernel();
+    const I420DeltaTables& tables = DeltaTables();
     const size_t w = static_cast<size_t>(width);
     const size_t h = static_cast<size_t>(height);
     const uint8_t* planeU = payload + w * h;
     const uint8_t* planeV = payload + (5 * w * h) / 4;
-    for (size_t i = 0; i < h; ++i) {
-        const size_t chromaRow = (i / 2) * (w / 2);
-        convertRow(payload + i * w, planeU + chromaRow, planeV + chromaRow, w,
-                   pixels + (h - 1 - i) * stride);
+    ChunkDeltas chunk;
+    // Both luma rows of a chroma row share its deltas.
+    for (size_t top = 0; top < h; top += 2) {
+        const size_t chromaRow = (top / 2) * (w / 2);
+        for (size_t first = 0; first < w; first += 2 * kChunkSamples) {
+            const size_t count = w - first < 2 * kChunkSamples ? w - first : 2 * kChunkSamples;
+            const uint8_t* u = planeU + chromaRow + first / 2;
+            const uint8_t* v = planeV + chromaRow + first / 2;
+            chunk.Fill(tables, u, v, (count + 1) / 2);
+            const RowDeltas deltas = {chunk.blue, chunk.green, chunk.red};
+            for (size_t i = top; i < top + 2 && i < h; ++i) {
+                const uint8_t* rowY = payload + i * w + first;
+                uint8_t* out = pixels + (h - 1 - i) * stride + 3 * first;
+                kernel(rowY, deltas, count, out);
+                for (size_t e = 0; e < chunk.exceptionCount; ++e) {
+                    const size_t j = 2 * size_t{chunk.exceptions[e]};
+                    ConvertI420RowPortable(rowY + j, u + j / 2, v + j / 2,
+                                           count - j < 2 ? count - j : 2, out + 3 * j);
+                }
+            }
+        }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "CpuFeatures.h"
+#include "RowBlend.h"
 #include "SnapshotImage.h"
 
 namespace {
@@ -44,23 +46,39 @@ void StretchRows(const uint8_t* src, uint8_t* dst, int32_t srcW, int32_t srcH, i
     }
 }
 
-// Stretches the first srcH rows of dst down to dstH rows, in place. Output
-// row i reads only rows at or below i, so going from the last row to the
-// first never overwrites a row that a later step still reads.
+using BlendKernel = void (*)(const uint8_t*, const uint8_t*, uint8_t*, size_t, uint16_t, uint16_t);
+
+BlendKernel ChooseBlend() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (ActiveSimdLevel() == SimdLevel::avx2) {
+        return &BlendRowsAvx2;
+    }
+#endif
+    return &BlendRowsPortable;
+}
+
+// Stretches the first srcH rows of dst down to dstH rows, in place, a row
+// at a time: the same results as resampling each column through a scratch
+// column. Output row i reads only rows at or below i, so going from the last
+// row to the first never overwrites a row that a later step still reads.
 void StretchColumns(uint8_t* dst, int32_t dstW, int32_t dstH, const ScaleTap* taps) {
+    const BlendKernel blend = ChooseBlend();
     const size_t rowBytes = static_cast<size_t>(dstW) * kBytesPerSample;
     for (int32_t i = dstH - 1; i >= 0; --i) {
         const ScaleTap& t = taps[i];
-        const uint8_t* a = dst + t.prev * rowBytes;
-        const uint8_t* b = dst + t.cur * rowBytes;
-        uint8_t* out = dst + i * rowBytes;
-        for (size_t k = 0; k < rowBytes; ++k) {
-            out[k] = static_cast<uint8_t>((a[k] * t.prevWeight + b[k] * t.curWeight) >> 8);
-        }
+        blend(dst + t.prev * rowBytes, dst + t.cur * rowBytes, dst + i * rowBytes, rowBytes,
+              t.prevWeight, t.curWeight);
     }
 }
 
 }  // namespace
+
+void BlendRowsPortable(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t bytes,
+                       uint16_t prevWeight, uint16_t curWeight) {
+    for (size_t k = 0; k < bytes; ++k) {
+        out[k] = static_cast<uint8_t>((a[k] * prevWeight + b[k] * curWeight) >> 8);
+    }
+}
 
 const RatioTable* FindRatioTable(int32_t nIn, int32_t nOut) {
     if (nIn <= 0) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/CpuFeatures.h"
 #include "image/SnapshotImage.h"
 #include "support/RawFileBuilder.h"
 #include "support/ReferencePipeline.h"
@@ -67,17 +68,21 @@ TEST(ScaleUp, TablesAreTheInterpolationAtExactSourcePositions) {
     }
 }
 
-TEST(ScaleUp, EqualsTheColumnByColumnReferenceForEveryPair) {
+TEST(ScaleUp, EqualsTheColumnByColumnReferenceForEveryPairOnEveryPath) {
     const std::vector<uint8_t> pictures[] = {RandomBytes(640 * 480 * 3, 21),
                                              SmoothPicture(640, 480)};
-    for (const std::vector<uint8_t>& src : pictures) {
-        for (const int w : {640, 800, 1024, 1280}) {
-            for (const int h : {480, 600, 768, 960}) {
-                ASSERT_TRUE(Scale(src, w, h) == ReferenceScaleUp(src, 640, 480, w, h))
-                    << w << " x " << h;
+    for (const SimdLevel level : {SimdLevel::portable, DetectSimdLevel()}) {
+        OverrideSimdLevel(level);
+        for (const std::vector<uint8_t>& src : pictures) {
+            for (const int w : {640, 800, 1024, 1280}) {
+                for (const int h : {480, 600, 768, 960}) {
+                    ASSERT_TRUE(Scale(src, w, h) == ReferenceScaleUp(src, 640, 480, w, h))
+                        << w << " x " << h << ", level " << static_cast<int>(level);
+                }
             }
         }
     }
+    ClearSimdOverride();
 }
 
 TEST(ScaleUp, EdgesAndWholePositionsAreExactCopies) {

@@ -1,0 +1,37 @@
+// Built with -ffp-contract=off, like the conversion it reproduces.
+#include "I420Deltas.h"
+
+#include <cmath>
+
+namespace {
+
+int FloorDivide(int numerator, int denominator) {
+    const int quotient = numerator / denominator;
+    return (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) ? quotient - 1
+                                                                                  : quotient;
+}
+
+}  // namespace
+
+I420DeltaTables::I420DeltaTables() : green(65536) {
+    for (int stored = 0; stored < 256; ++stored) {
+        const int c = stored - 128;
+        volatile double blueTerm = 1.772 * c;
+        volatile double redTerm = 1.402 * c;
+        blue[stored] = static_cast<int16_t>(std::floor(blueTerm));
+        red[stored] = static_cast<int16_t>(std::floor(redTerm));
+    }
+    for (int u = 0; u < 256; ++u) {
+        for (int v = 0; v < 256; ++v) {
+            const int s = 34414 * (u - 128) + 71414 * (v - 128);
+            green[u * 256 + v] = (s % 100000 == 0 && s != 0)
+                                     ? kExceptional
+                                     : static_cast<int16_t>(FloorDivide(-s, 100000));
+        }
+    }
+}
+
+const I420DeltaTables& DeltaTables() {
+    static const I420DeltaTables tables;
+    return tables;
+}
