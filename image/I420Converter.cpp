@@ -119,38 +119,52 @@ void ConvertRowFromDeltas(const uint8_t* rowY, const RowDeltas& deltas, size_t w
     }
 }
 
+I420RowConverter::I420RowConverter(const uint8_t* payload, int32_t width, int32_t height)
+    : m_payload(payload),
+      m_width(width > 0 ? static_cast<size_t>(width) : 0),
+      m_height(height > 0 ? static_cast<size_t>(height) : 0) {}
+
+// Both luma rows of a chroma row share its deltas.
+void I420RowConverter::ConvertPair(size_t top, uint8_t* first, uint8_t* second) const {
+    [[maybe_unused]] const DoublePrecisionScope precision;
+    const DeltaKernel kernel = ChooseKernel();
+    const I420DeltaTables& tables = DeltaTables();
+    const size_t w = m_width;
+    const size_t h = m_height;
+    const uint8_t* planeU = m_payload + w * h;
+    const uint8_t* planeV = m_payload + (5 * w * h) / 4;
+    const size_t chromaRow = (top / 2) * (w / 2);
+    uint8_t* const outs[2] = {first, second};
+    ChunkDeltas chunk;
+    for (size_t begin = 0; begin < w; begin += 2 * kChunkSamples) {
+        const size_t count = w - begin < 2 * kChunkSamples ? w - begin : 2 * kChunkSamples;
+        const uint8_t* u = planeU + chromaRow + begin / 2;
+        const uint8_t* v = planeV + chromaRow + begin / 2;
+        chunk.Fill(tables, u, v, (count + 1) / 2);
+        const RowDeltas deltas = {chunk.blue, chunk.green, chunk.red};
+        for (size_t row = 0; row < 2 && top + row < h; ++row) {
+            const uint8_t* rowY = m_payload + (top + row) * w + begin;
+            uint8_t* out = outs[row] + 3 * begin;
+            kernel(rowY, deltas, count, out);
+            for (size_t e = 0; e < chunk.exceptionCount; ++e) {
+                const size_t j = 2 * size_t{chunk.exceptions[e]};
+                ConvertI420RowPortable(rowY + j, u + j / 2, v + j / 2,
+                                       count - j < 2 ? count - j : 2, out + 3 * j);
+            }
+        }
+    }
+}
+
 void ConvertI420ToBgr(const uint8_t* payload, int32_t width, int32_t height, uint8_t* pixels,
                       uint32_t stride) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    [[maybe_unused]] const DoublePrecisionScope precision;
-    const DeltaKernel kernel = ChooseKernel();
-    const I420DeltaTables& tables = DeltaTables();
-    const size_t w = static_cast<size_t>(width);
+    const I420RowConverter converter(payload, width, height);
     const size_t h = static_cast<size_t>(height);
-    const uint8_t* planeU = payload + w * h;
-    const uint8_t* planeV = payload + (5 * w * h) / 4;
-    ChunkDeltas chunk;
-    // Both luma rows of a chroma row share its deltas.
     for (size_t top = 0; top < h; top += 2) {
-        const size_t chromaRow = (top / 2) * (w / 2);
-        for (size_t first = 0; first < w; first += 2 * kChunkSamples) {
-            const size_t count = w - first < 2 * kChunkSamples ? w - first : 2 * kChunkSamples;
-            const uint8_t* u = planeU + chromaRow + first / 2;
-            const uint8_t* v = planeV + chromaRow + first / 2;
-            chunk.Fill(tables, u, v, (count + 1) / 2);
-            const RowDeltas deltas = {chunk.blue, chunk.green, chunk.red};
-            for (size_t i = top; i < top + 2 && i < h; ++i) {
-                const uint8_t* rowY = payload + i * w + first;
-                uint8_t* out = pixels + (h - 1 - i) * stride + 3 * first;
-                kernel(rowY, deltas, count, out);
-                for (size_t e = 0; e < chunk.exceptionCount; ++e) {
-                    const size_t j = 2 * size_t{chunk.exceptions[e]};
-                    ConvertI420RowPortable(rowY + j, u + j / 2, v + j / 2,
-                                           count - j < 2 ? count - j : 2, out + 3 * j);
-                }
-            }
-        }
+        uint8_t* first = pixels + (h - 1 - top) * stride;
+        uint8_t* second = top + 1 < h ? first - stride : nullptr;
+        converter.ConvertPair(top, first, second);
     }
 }

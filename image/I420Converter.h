@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Converts an I420 payload (RawSnapshotFormat.h) of width x height pixels to
@@ -12,3 +13,17 @@
 // The payload must hold I420PayloadBytes(width, height) bytes.
 void ConvertI420ToBgr(const uint8_t* payload, int32_t width, int32_t height, uint8_t* pixels,
                       uint32_t stride);
+
+// The same conversion two picture rows at a time (the rows that share a
+// chroma row), for callers that consume rows as they are made.
+class I420RowConverter {
+public:
+    I420RowConverter(const uint8_t* payload, int32_t width, int32_t height);
+    // Picture rows top (even) and top + 1, the second when it exists.
+    void ConvertPair(size_t top, uint8_t* first, uint8_t* second) const;
+
+private:
+    const uint8_t* m_payload;
+    size_t m_width;
+    size_t m_height;
+};

@@ -3,6 +3,7 @@
 #include "I420Converter.h"
 #include "RawSnapshotFormat.h"
 #include "SnapshotImage.h"
+#include "SnapshotUpscaler.h"
 #include "framework/File.h"
 #include "framework/FileException.h"
 
@@ -36,6 +37,29 @@ RawSnapshotHeader ReadHeader(CFile& file, uint64_t fileLength) {
     }
     return ParseRawSnapshotHeader(bytes, headerSize);
 }
+
+// The rows of a 640 x 480 I420 payload converted as the upscaler asks for
+// them, bottom row first: the converted picture is never stored whole.
+class I420Rows : public SourceRows {
+public:
+    explicit I420Rows(const uint8_t* payload)
+        : m_converter(payload, kEnlargeableWidth, kEnlargeableHeight) {}
+
+    const uint8_t* Row(int32_t r) override {
+        const int32_t row = kEnlargeableHeight - 1 - r;  // counted from the top
+        const int32_t top = row & ~1;
+        if (top != m_top) {
+            m_converter.ConvertPair(static_cast<size_t>(top), m_rows[0], m_rows[1]);
+            m_top = top;
+        }
+        return m_rows[row - top];
+    }
+
+private:
+    I420RowConverter m_converter;
+    int32_t m_top = -1;
+    uint8_t m_rows[2][kEnlargeableWidth * 3];
+};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "CpuFeatures.h"
 #include "RowBlend.h"
+#include "RowStretch.h"
 #include "SnapshotImage.h"
 
 namespace {
@@ -26,15 +27,41 @@ constexpr RatioTable kDouble = {2, {0, 128}, {256, 128}, {true, false}};
 constexpr int kBytesPerSample = 3;
 constexpr int32_t kLongestLine = 1280;
 
+// Source rows that lie back to back in a buffer.
+class BufferRows : public SourceRows {
+public:
+    BufferRows(const uint8_t* src, int32_t srcW)
+        : m_src(src), m_rowBytes(static_cast<size_t>(srcW) * kBytesPerSample) {}
+    const uint8_t* Row(int32_t r) override { return m_src + r * m_rowBytes; }
+
+private:
+    const uint8_t* m_src;
+    size_t m_rowBytes;
+};
+
 // Stretches every source row into the same row of dst.
-void StretchRows(const uint8_t* src, uint8_t* dst, int32_t srcW, int32_t srcH, int32_t dstW,
+void StretchRows(SourceRows& rows, uint8_t* dst, int32_t srcW, int32_t srcH, int32_t dstW,
                  const ScaleTap* taps) {
-    const size_t srcRow = static_cast<size_t>(srcW) * kBytesPerSample;
     const size_t dstRow = static_cast<size_t>(dstW) * kBytesPerSample;
+    StretchGroup groups[kMaxStretchGroups];
+    size_t groupCount = 0;
+    int32_t grouped = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    const bool vector = ActiveSimdLevel() == SimdLevel::avx2;
+    if (vector) {
+        grouped = BuildStretchGroups(taps, srcW, dstW, groups, groupCount);
+    }
+#endif
     for (int32_t r = 0; r < srcH; ++r) {
-        const uint8_t* in = src + r * srcRow;
+        const uint8_t* in = rows.Row(r);
         uint8_t* out = dst + r * dstRow;
-        for (int32_t i = 0; i < dstW; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+        if (vector) {
+            StretchRowAvx2(in, out, groups, groupCount);
+            out += static_cast<size_t>(grouped) * kBytesPerSample;
+        }
+#endif
+        for (int32_t i = grouped; i < dstW; ++i) {
             const ScaleTap& t = taps[i];
             const uint8_t* a = in + t.prev * kBytesPerSample;
             const uint8_t* b = in + t.cur * kBytesPerSample;
@@ -72,6 +99,56 @@ void StretchColumns(uint8_t* dst, int32_t dstW, int32_t dstH, const ScaleTap* ta
 }
 
 }  // namespace
+
+int32_t BuildStretchGroups(const ScaleTap* taps, int32_t nIn, int32_t nOut, StretchGroup* groups,
+                           size_t& groupCount) {
+    constexpr int32_t kLoadBytes = 16;
+    constexpr int32_t kMostPixels = 5;  // 15 output bytes
+    const int32_t inBytes = nIn * kBytesPerSample;
+    const int32_t outBytes = nOut * kBytesPerSample;
+    groupCount = 0;
+    int32_t i = 0;
+    while (i < nOut && groupCount < static_cast<size_t>(kMaxStretchGroups)) {
+        // The first source pixel the group reads; a previous sample with
+        // weight 0 is not read.
+        const ScaleTap& head = taps[i];
+        const int32_t first = head.prevWeight > 0 ? head.prev : head.cur;
+        int32_t pixels = 0;
+        while (pixels < kMostPixels && i + pixels < nOut &&
+               (taps[i + pixels].cur - first + 1) * kBytesPerSample <= kLoadBytes) {
+            ++pixels;
+        }
+        const int32_t sourceByte = first * kBytesPerSample;
+        const int32_t outputByte = i * kBytesPerSample;
+        if (pixels == 0 || sourceByte + kLoadBytes > inBytes ||
+            outputByte + kLoadBytes > outBytes) {
+            break;
+        }
+        StretchGroup& g = groups[groupCount++];
+        g.sourceByte = static_cast<uint16_t>(sourceByte);
+        g.outputByte = static_cast<uint16_t>(outputByte);
+        for (int k = 0; k < 16; ++k) {
+            g.previous[k] = -1;
+            g.current[k] = -1;
+            g.previousWeight[k] = 0;
+            g.currentWeight[k] = 0;
+        }
+        for (int32_t q = 0; q < pixels; ++q) {
+            const ScaleTap& t = taps[i + q];
+            for (int k = 0; k < kBytesPerSample; ++k) {
+                const int byte = q * kBytesPerSample + k;
+                if (t.prevWeight > 0) {
+                    g.previous[byte] = static_cast<int8_t>((t.prev - first) * kBytesPerSample + k);
+                }
+                g.current[byte] = static_cast<int8_t>((t.cur - first) * kBytesPerSample + k);
+                g.previousWeight[byte] = t.prevWeight;
+                g.currentWeight[byte] = t.curWeight;
+            }
+        }
+        i += pixels;
+    }
+    return i;
+}
 
 void BlendRowsPortable(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t bytes,
                        uint16_t prevWeight, uint16_t curWeight) {
@@ -130,6 +207,12 @@ void BuildScaleTaps(const RatioTable& table, int32_t nIn, int32_t nOut, ScaleTap
 
 void CSnapshotImage::ScaleUp(const uint8_t* src, uint8_t* dst, int32_t srcW, int32_t srcH,
                              int32_t dstW, int32_t dstH) {
+    BufferRows rows(src, srcW);
+    ScaleUpRows(rows, dst, srcW, srcH, dstW, dstH);
+}
+
+void ScaleUpRows(SourceRows& rows, uint8_t* dst, int32_t srcW, int32_t srcH, int32_t dstW,
+                 int32_t dstH) {
     const RatioTable* across = FindRatioTable(srcW, dstW);
     const RatioTable* down = FindRatioTable(srcH, dstH);
     if (across == nullptr || down == nullptr || dstW > kLongestLine || dstH > kLongestLine) {
@@ -137,7 +220,7 @@ void CSnapshotImage::ScaleUp(const uint8_t* src, uint8_t* dst, int32_t srcW, int
     }
     ScaleTap taps[kLongestLine];
     BuildScaleTaps(*across, srcW, dstW, taps);
-    StretchRows(src, dst, srcW, srcH, dstW, taps);
+    StretchRows(rows, dst, srcW, srcH, dstW, taps);
     BuildScaleTaps(*down, srcH, dstH, taps);
     StretchColumns(dst, dstW, dstH, taps);
 }

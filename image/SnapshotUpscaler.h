@@ -42,3 +42,16 @@ struct ScaleTap {
 
 // Fills taps[0 .. nOut - 1] for the table; nIn and nOut as for FindRatioTable.
 void BuildScaleTaps(const RatioTable& table, int32_t nIn, int32_t nOut, ScaleTap* taps);
+
+// Where the upscaler takes source row r (in memory order) from: a buffer,
+// or rows made on demand (an I420 payload converted as it is stretched).
+// Rows are asked for in order, each once.
+class SourceRows {
+public:
+    virtual ~SourceRows() = default;
+    virtual const uint8_t* Row(int32_t r) = 0;
+};
+
+// CSnapshotImage::ScaleUp with its source rows from `rows`.
+void ScaleUpRows(SourceRows& rows, uint8_t* dst, int32_t srcW, int32_t srcH, int32_t dstW,
+                 int32_t dstH);
