@@ -46,7 +46,8 @@ bench:
 	$(call PRESETS_BUILD,bench)
 	@mkdir -p build/bench
 	build/bench/bench/pipeline_bench --benchmark_out=build/bench/results.json \
-	  --benchmark_out_format=json --benchmark_min_time=0.5
+	  --benchmark_out_format=json --benchmark_min_time=0.3 --benchmark_repetitions=5 \
+	  --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf build

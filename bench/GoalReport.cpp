@@ -23,11 +23,17 @@ const Goal kGoals[] = {
 
 }  // namespace
 
+// The median of the repetitions where there are several, else the run.
 void GoalReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
-        if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-            m_nanoseconds[run.benchmark_name()] =
-                run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+        const double nanoseconds =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+        const std::string name = run.run_name.str();
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+            m_nanoseconds[name] = nanoseconds;
+            m_fromMedian.insert(name);
+        } else if (run.run_type == Run::RT_Iteration && m_fromMedian.count(name) == 0) {
+            m_nanoseconds[name] = nanoseconds;
         }
     }
     ConsoleReporter::ReportRuns(runs);

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 // The console report, plus the performance goals checked against the times
@@ -14,4 +15,5 @@ public:
 
 private:
     std::map<std::string, double> m_nanoseconds;
+    std::set<std::string> m_fromMedian;
 };

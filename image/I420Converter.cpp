@@ -82,11 +82,22 @@ struct ChunkDeltas {
     size_t exceptionCount = 0;
 
     void Fill(const I420DeltaTables& tables, const uint8_t* u, const uint8_t* v, size_t samples) {
-        exceptionCount = 0;
+        bool anyException = false;
         for (size_t k = 0; k < samples; ++k) {
             blue[k] = tables.blue[u[k]];
             red[k] = tables.red[v[k]];
             green[k] = tables.green[u[k] * 256 + v[k]];
+            anyException |= green[k] == I420DeltaTables::kExceptional;
+        }
+        exceptionCount = 0;
+        if (anyException) {
+            CollectExceptions(samples);
+        }
+    }
+
+    // Rare: the few (U, V) pairs whose green depends on Y.
+    void CollectExceptions(size_t samples) {
+        for (size_t k = 0; k < samples; ++k) {
             if (green[k] == I420DeltaTables::kExceptional) {
                 green[k] = 0;
                 exceptions[exceptionCount++] = static_cast<uint16_t>(k);

@@ -1,6 +1,7 @@
 #include "SnapshotUpscaler.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "CpuFeatures.h"
 #include "RowBlend.h"
@@ -39,30 +40,30 @@ private:
     size_t m_rowBytes;
 };
 
-// Stretches every source row into the same row of dst.
-void StretchRows(SourceRows& rows, uint8_t* dst, int32_t srcW, int32_t srcH, int32_t dstW,
-                 const ScaleTap* taps) {
-    const size_t dstRow = static_cast<size_t>(dstW) * kBytesPerSample;
-    StretchGroup groups[kMaxStretchGroups];
-    size_t groupCount = 0;
-    int32_t grouped = 0;
+// Stretches source rows across: vector groups where they fit, the plain
+// loop for the rest of the line.
+class RowStretcher {
+public:
+    RowStretcher(const ScaleTap* taps, int32_t srcW, int32_t dstW) : m_taps(taps), m_dstW(dstW) {
 #if defined(__x86_64__) || defined(__i386__)
-    const bool vector = ActiveSimdLevel() == SimdLevel::avx2;
-    if (vector) {
-        grouped = BuildStretchGroups(taps, srcW, dstW, groups, groupCount);
-    }
+        m_vector = ActiveSimdLevel() == SimdLevel::avx2;
+        if (m_vector) {
+            m_grouped = BuildStretchGroups(taps, srcW, dstW, m_groups, m_groupCount);
+        }
+#else
+        (void)srcW;
 #endif
-    for (int32_t r = 0; r < srcH; ++r) {
-        const uint8_t* in = rows.Row(r);
-        uint8_t* out = dst + r * dstRow;
+    }
+
+    void Stretch(const uint8_t* in, uint8_t* out) const {
 #if defined(__x86_64__) || defined(__i386__)
-        if (vector) {
-            StretchRowAvx2(in, out, groups, groupCount);
-            out += static_cast<size_t>(grouped) * kBytesPerSample;
+        if (m_vector) {
+            StretchRowAvx2(in, out, m_groups, m_groupCount);
+            out += static_cast<size_t>(m_grouped) * kBytesPerSample;
         }
 #endif
-        for (int32_t i = grouped; i < dstW; ++i) {
-            const ScaleTap& t = taps[i];
+        for (int32_t i = m_grouped; i < m_dstW; ++i) {
+            const ScaleTap& t = m_taps[i];
             const uint8_t* a = in + t.prev * kBytesPerSample;
             const uint8_t* b = in + t.cur * kBytesPerSample;
             for (int k = 0; k < kBytesPerSample; ++k) {
@@ -71,7 +72,15 @@ void StretchRows(SourceRows& rows, uint8_t* dst, int32_t srcW, int32_t srcH, int
             out += kBytesPerSample;
         }
     }
-}
+
+private:
+    const ScaleTap* m_taps;
+    int32_t m_dstW;
+    bool m_vector = false;
+    int32_t m_grouped = 0;
+    size_t m_groupCount = 0;
+    StretchGroup m_groups[kMaxStretchGroups];
+};
 
 using BlendKernel = void (*)(const uint8_t*, const uint8_t*, uint8_t*, size_t, uint16_t, uint16_t);
 
@@ -84,19 +93,30 @@ BlendKernel ChooseBlend() {
     return &BlendRowsPortable;
 }
 
-// Stretches the first srcH rows of dst down to dstH rows, in place, a row
-// at a time: the same results as resampling each column through a scratch
-// column. Output row i reads only rows at or below i, so going from the last
-// row to the first never overwrites a row that a later step still reads.
-void StretchColumns(uint8_t* dst, int32_t dstW, int32_t dstH, const ScaleTap* taps) {
-    const BlendKernel blend = ChooseBlend();
-    const size_t rowBytes = static_cast<size_t>(dstW) * kBytesPerSample;
-    for (int32_t i = dstH - 1; i >= 0; --i) {
-        const ScaleTap& t = taps[i];
-        blend(dst + t.prev * rowBytes, dst + t.cur * rowBytes, dst + i * rowBytes, rowBytes,
-              t.prevWeight, t.curWeight);
+// The two most recent stretched source rows, in two slots by parity: an
+// output row needs source rows c - 1 and c, and c only grows, so each source
+// row is stretched once, when first needed.
+class StretchedRows {
+public:
+    StretchedRows(SourceRows& rows, const RowStretcher& stretcher, size_t rowBytes)
+        : m_rows(rows), m_stretcher(stretcher), m_rowBytes(rowBytes) {}
+
+    const uint8_t* Row(int32_t r) {
+        uint8_t* slot = m_buffer + (r & 1) * m_rowBytes;
+        if (m_held[r & 1] != r) {
+            m_stretcher.Stretch(m_rows.Row(r), slot);
+            m_held[r & 1] = r;
+        }
+        return slot;
     }
-}
+
+private:
+    SourceRows& m_rows;
+    const RowStretcher& m_stretcher;
+    size_t m_rowBytes;
+    int32_t m_held[2] = {-1, -1};
+    uint8_t m_buffer[2 * kLongestLine * kBytesPerSample];
+};
 
 }  // namespace
 
@@ -211,6 +231,9 @@ void CSnapshotImage::ScaleUp(const uint8_t* src, uint8_t* dst, int32_t srcW, int
     ScaleUpRows(rows, dst, srcW, srcH, dstW, dstH);
 }
 
+// Output row i blends the stretched source rows c - 1 and c of its phase:
+// the same values as stretching all rows across into dst and then every
+// column down, computed a row at a time from a two-row cache.
 void ScaleUpRows(SourceRows& rows, uint8_t* dst, int32_t srcW, int32_t srcH, int32_t dstW,
                  int32_t dstH) {
     const RatioTable* across = FindRatioTable(srcW, dstW);
@@ -218,9 +241,23 @@ void ScaleUpRows(SourceRows& rows, uint8_t* dst, int32_t srcW, int32_t srcH, int
     if (across == nullptr || down == nullptr || dstW > kLongestLine || dstH > kLongestLine) {
         return;
     }
-    ScaleTap taps[kLongestLine];
-    BuildScaleTaps(*across, srcW, dstW, taps);
-    StretchRows(rows, dst, srcW, srcH, dstW, taps);
-    BuildScaleTaps(*down, srcH, dstH, taps);
-    StretchColumns(dst, dstW, dstH, taps);
+    ScaleTap acrossTaps[kLongestLine];
+    ScaleTap downTaps[kLongestLine];
+    BuildScaleTaps(*across, srcW, dstW, acrossTaps);
+    BuildScaleTaps(*down, srcH, dstH, downTaps);
+    const RowStretcher stretcher(acrossTaps, srcW, dstW);
+    const size_t rowBytes = static_cast<size_t>(dstW) * kBytesPerSample;
+    StretchedRows stretched(rows, stretcher, rowBytes);
+    const BlendKernel blend = ChooseBlend();
+    for (int32_t i = 0; i < dstH; ++i) {
+        const ScaleTap& t = downTaps[i];
+        uint8_t* out = dst + i * rowBytes;
+        if (t.prevWeight == 0) {
+            // A whole source position: the stretched row itself (x 256 >> 8).
+            std::memcpy(out, stretched.Row(t.cur), rowBytes);
+        } else {
+            const uint8_t* previous = stretched.Row(t.prev);
+            blend(previous, stretched.Row(t.cur), out, rowBytes, t.prevWeight, t.curWeight);
+        }
+    }
 }
