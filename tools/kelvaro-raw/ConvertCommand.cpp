@@ -1,5 +1,5 @@
 #include "CommandLine.h"
-#include "RawInspection.h"
+#include "RawFileCheck.h"
 #include "framework/DiskFile.h"
 #include "framework/ReplacingFile.h"
 #include "image/SnapshotImage.h"
@@ -18,7 +18,7 @@ int RunConvert(const Arguments& args) {
     const std::string& output = args[1];
 
     CDiskFile file(input, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
-    const RawInspection raw = InspectRawSnapshot(file);
+    const RawFileCheck raw = CheckRawFile(file);
     if (raw.refusal != RawRefusal::none) {
         throw CommandFailure(input, DescribeRawRefusal(raw.refusal));
     }

@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "CommandLine.h"
-#include "RawInspection.h"
+#include "RawFileCheck.h"
 #include "framework/DiskFile.h"
 #include "image/SnapshotImage.h"
 
@@ -25,7 +25,7 @@ const char* FormatName(uint8_t format) {
     }
 }
 
-void PrintHeader(const std::string& path, const RawInspection& raw) {
+void PrintHeader(const std::string& path, const RawFileCheck& raw) {
     const RawSnapshotHeader& h = raw.header;
     std::printf("file:         %s (%llu bytes)\n", path.c_str(),
                 static_cast<unsigned long long>(raw.fileLength));
@@ -52,7 +52,7 @@ int RunInfo(const Arguments& args) {
     ExpectPositional(args, 1);
     const std::string& path = args[0];
     CDiskFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
-    const RawInspection raw = InspectRawSnapshot(file);
+    const RawFileCheck raw = CheckRawFile(file);
     PrintHeader(path, raw);
     if (raw.refusal != RawRefusal::none) {
         std::printf("loads:        no (%s)\n", DescribeRawRefusal(raw.refusal));

@@ -7,7 +7,7 @@
 class CFile;
 
 // What the header of a raw snapshot file says and whether it can be loaded.
-struct RawInspection {
+struct RawFileCheck {
     uint64_t fileLength;
     RawSnapshotHeader header;
     RawLoadPlan plan;
@@ -16,4 +16,4 @@ struct RawInspection {
 
 // Reads the header as the loader does, from the file's start, tolerating a
 // file that ends early (missing bytes read as zero).
-RawInspection InspectRawSnapshot(CFile& file);
+RawFileCheck CheckRawFile(CFile& file);

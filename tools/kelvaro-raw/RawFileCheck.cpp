@@ -1,11 +1,11 @@
-#include "RawInspection.h"
+#include "RawFileCheck.h"
 
 #include <algorithm>
 
 #include "framework/File.h"
 
-RawInspection InspectRawSnapshot(CFile& file) {
-    RawInspection result = {};
+RawFileCheck CheckRawFile(CFile& file) {
+    RawFileCheck result = {};
     result.fileLength = file.GetLength();
     uint8_t bytes[kRawHeaderBytes] = {};
     file.Seek(0, CFile::begin);
