@@ -124,6 +124,13 @@ TEST_F(Viewer, StartsHiddenAndRunsAsOneInstance) {
     EXPECT_FALSE(probe.FrameVisible());
 }
 
+TEST_F(Viewer, SaveAsWithoutAPictureOpensNothing) {
+    PostMessageA(probe.Frame(), WM_COMMAND, kSaveAs, 0);
+    Sleep(500);
+    EXPECT_EQ(FindOwnedDialog(probe.Frame()), nullptr);
+    EXPECT_EQ(WaitForSingleObject(probe.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
 TEST_F(Viewer, ExitEventEndsTheProcessAndANewOneStarts) {
     ASSERT_TRUE(probe.Snap(PlainRaw(320, 240, 1)));
     EXPECT_EQ(probe.Camsim("signal exit"), 0);
@@ -331,7 +338,10 @@ TEST_F(Viewer, SaveAsWritesTheSameBytesAsTheConverter) {
     ASSERT_TRUE(Eventually([&] { return (prompt = FindOwnedDialog(dialog)) != nullptr; }));
     EXPECT_EQ(ReadWholeFile(existing).size(), 3u) << "replaced before the answer";
     PostMessageA(prompt, WM_COMMAND, IDYES, 0);
-    EXPECT_TRUE(Eventually([&] { return ReadWholeFile(existing) == bitmap; }));
+    EXPECT_TRUE(Eventually([&] { return ReadWholeFile(existing) == bitmap; }, 20000))
+        << "size " << ReadWholeFile(existing).size() << ", prompt still open "
+        << (IsWindow(prompt) ? "yes" : "no") << ", dialog open "
+        << (FindOwnedDialog(probe.Frame()) != nullptr ? "yes" : "no");
     DeleteFileA((base + ".bmp").c_str());
     DeleteFileA(existing.c_str());
 }

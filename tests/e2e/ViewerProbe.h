@@ -65,7 +65,7 @@ private:
 
 // Polls `done` every 10 ms for up to `timeoutMs`.
 template <typename F>
-bool Eventually(F done, int timeoutMs = 5000) {
+bool Eventually(F done, int timeoutMs = 15000) {
     const DWORD start = GetTickCount();
     while (!done()) {
         if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) {

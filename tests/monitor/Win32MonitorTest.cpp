@@ -147,6 +147,7 @@ TEST_F(Win32Monitor, CamsimSnapAnnouncesASnapshotWithNoViewerRunning) {
     EXPECT_EQ(Camsim("wait-status 3 --timeout 100"), 0);
     EXPECT_EQ(Camsim("wait-status 2 --timeout 100"), 1);
     EXPECT_EQ(Camsim("signal exit"), 1) << "no viewer, no event";
+    EXPECT_EQ(Camsim("wait-viewer --timeout 50"), 1) << "no viewer to wait for";
     EXPECT_EQ(Camsim("status nine"), 2);
     EXPECT_EQ(Camsim("frobnicate"), 2);
     EXPECT_EQ(Camsim("--help"), 0);
