@@ -21,8 +21,6 @@ public:
     uint64_t GetLength() const override;
     void Close() override;
 
-    const std::string& GetFilePath() const { return m_strPath; }
-
     // Moves from over to, replacing a file that is there, in one step.
     static void Rename(const std::string& from, const std::string& to);
     // Deletes the file; returns false when it could not.

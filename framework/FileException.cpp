@@ -37,7 +37,4 @@ std::string Describe(CFileException::Cause cause, long osError, const std::strin
 }  // namespace
 
 CFileException::CFileException(Cause cause, long osError, const std::string& fileName)
-    : std::runtime_error(Describe(cause, osError, fileName)),
-      m_cause(cause),
-      m_lOsError(osError),
-      m_strFileName(fileName) {}
+    : std::runtime_error(Describe(cause, osError, fileName)), m_cause(cause) {}

@@ -21,11 +21,7 @@ public:
     CFileException(Cause cause, long osError, const std::string& fileName);
 
     Cause GetCause() const { return m_cause; }
-    long GetOsError() const { return m_lOsError; }
-    const std::string& GetFileName() const { return m_strFileName; }
 
 private:
     Cause m_cause;
-    long m_lOsError;
-    std::string m_strFileName;
 };

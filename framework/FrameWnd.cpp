@@ -10,12 +10,12 @@ std::string LoadResourceString(UINT id) {
 }
 
 BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
-    m_strTitle = LoadResourceString(resourceId);
+    const std::string title = LoadResourceString(resourceId);
     HINSTANCE instance = GetModuleHandleA(nullptr);
     HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(resourceId));
     const RECT rect = {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
     // The menu handle travels in the ID argument for a top-level window.
-    if (!Create(nullptr, m_strTitle.c_str(), style, rect, parent, reinterpret_cast<UINT_PTR>(menu),
+    if (!Create(nullptr, title.c_str(), style, rect, parent, reinterpret_cast<UINT_PTR>(menu),
                 WS_EX_CLIENTEDGE)) {
         if (menu != nullptr) {
             DestroyMenu(menu);

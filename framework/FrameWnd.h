@@ -28,8 +28,6 @@ public:
     void SetMessageText(const char* text);
     void SetMessageText(UINT stringId);
 
-    const std::string& GetTitle() const { return m_strTitle; }
-
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual int OnCreate(CREATESTRUCTA* cs);
@@ -43,8 +41,6 @@ protected:
 
 private:
     void OnMenuSelect(UINT item, UINT flags, HMENU menu);
-
-    std::string m_strTitle;
 };
 
 // A string resource of the program, or "" when it has none.

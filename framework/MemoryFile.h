@@ -28,7 +28,6 @@ public:
     void FailSeeks() { m_bFailSeeks = true; }
 
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
-    uint64_t GetPosition() const { return m_nPosition; }
     int WriteCalls() const { return m_nWriteCalls; }
 
 private:

@@ -28,8 +28,6 @@ protected:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // The default processing of the message being handled.
     LRESULT Default();
-    // Runs after the window is gone (WM_NCDESTROY).
-    virtual void PostNcDestroy() {}
 
 public:
     // The procedure of every window class that RegisterWndClass makes.

@@ -99,7 +99,6 @@ public:
     uint32_t WaitAny(const OsHandle* handles, uint32_t count, uint32_t timeoutMs) override;
 
     void Add(OsHandle event, const std::string& name, bool manualReset);
-    bool IsSignalled(OsHandle event) const { return m_events.at(event).signalled; }
 
     // Results of waits that find nothing signalled; when it runs out, the
     // exit event is signalled so that the loop ends.
