@@ -88,18 +88,16 @@ int CSnapshotImage::LoadRaw(CFile& file) {
         }
         ReadExactly(file, m_pWork, plan.payloadBytes);
 
-        const uint8_t* source = m_pWork;
-        if (plan.format == RAW_FORMAT_I420) {
+        if (plan.format == RAW_FORMAT_I420 && plan.enlarge) {
+            I420Rows rows(m_pWork);
+            ScaleUpRows(rows, m_pPixels, plan.width, plan.height, plan.picture.cx,
+                        plan.picture.cy);
+        } else if (plan.format == RAW_FORMAT_I420) {
             ConvertI420ToBgr(m_pWork, plan.width, plan.height, m_pPixels, RowStride(plan.width));
-            if (plan.enlarge) {
-                const uint32_t converted = ImageSize(plan.width, plan.height);
-                std::memcpy(m_pWork, m_pPixels, converted);
-            }
-        } else if (!plan.enlarge) {
+        } else if (plan.enlarge) {
+            ScaleUp(m_pWork, m_pPixels, plan.width, plan.height, plan.picture.cx, plan.picture.cy);
+        } else {
             std::memcpy(m_pPixels, m_pWork, plan.imageSize);
-        }
-        if (plan.enlarge) {
-            ScaleUp(source, m_pPixels, plan.width, plan.height, plan.picture.cx, plan.picture.cy);
         }
         m_bValid = 1;
         return IMG_OK;
