@@ -13,12 +13,19 @@ SimdLevel DetectSimdLevel() {
 #if defined(__x86_64__) || defined(__i386__)
     static const SimdLevel detected = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? SimdLevel::avx2 : SimdLevel::portable;
+        if (__builtin_cpu_supports("avx2")) {
+            return SimdLevel::avx2;
+        }
+        return __builtin_cpu_supports("sse4.1") ? SimdLevel::sse41 : SimdLevel::portable;
     }();
     return detected;
 #else
     return SimdLevel::portable;
 #endif
+}
+
+bool SimdLevelSupported(SimdLevel level) {
+    return static_cast<int>(level) <= static_cast<int>(DetectSimdLevel());
 }
 
 SimdLevel ActiveSimdLevel() {

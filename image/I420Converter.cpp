@@ -106,15 +106,46 @@ struct ChunkDeltas {
     }
 };
 
-using DeltaKernel = void (*)(const uint8_t*, const RowDeltas&, size_t, uint8_t*);
+using PairKernel = size_t (*)(const I420RowPair&);
 
-DeltaKernel ChooseKernel() {
+// The vector kernel for the active level, or null for the portable path.
+PairKernel ChoosePairKernel() {
 #if defined(__x86_64__) || defined(__i386__)
-    if (ActiveSimdLevel() == SimdLevel::avx2) {
-        return &ConvertRowFromDeltasAvx2;
+    switch (ActiveSimdLevel()) {
+        case SimdLevel::avx2:
+            return &ConvertPairAvx2;
+        case SimdLevel::sse41:
+            return &ConvertPairSse41;
+        case SimdLevel::portable:
+            break;
     }
 #endif
-    return &ConvertRowFromDeltas;
+    return nullptr;
+}
+
+// Pixels from `begin` to the end of the pair's rows, a chunk of chroma
+// samples at a time.
+void ConvertPairFromTables(const I420RowPair& pair, size_t begin) {
+    const I420DeltaTables& tables = DeltaTables();
+    ChunkDeltas chunk;
+    for (; begin < pair.width; begin += 2 * kChunkSamples) {
+        const size_t rest = pair.width - begin;
+        const size_t count = rest < 2 * kChunkSamples ? rest : 2 * kChunkSamples;
+        const uint8_t* u = pair.u + begin / 2;
+        const uint8_t* v = pair.v + begin / 2;
+        chunk.Fill(tables, u, v, (count + 1) / 2);
+        const RowDeltas deltas = {chunk.blue, chunk.green, chunk.red};
+        for (int row = 0; row < pair.rows; ++row) {
+            const uint8_t* rowY = pair.luma[row] + begin;
+            uint8_t* out = pair.out[row] + 3 * begin;
+            ConvertRowFromDeltas(rowY, deltas, count, out);
+            for (size_t e = 0; e < chunk.exceptionCount; ++e) {
+                const size_t j = 2 * size_t{chunk.exceptions[e]};
+                ConvertI420RowPortable(rowY + j, u + j / 2, v + j / 2,
+                                       count - j < 2 ? count - j : 2, out + 3 * j);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -135,35 +166,23 @@ I420RowConverter::I420RowConverter(const uint8_t* payload, int32_t width, int32_
       m_width(width > 0 ? static_cast<size_t>(width) : 0),
       m_height(height > 0 ? static_cast<size_t>(height) : 0) {}
 
-// Both luma rows of a chroma row share its deltas.
+// Both luma rows of a chroma row share its deltas. The vector kernel makes
+// what it can; the table-driven loop makes the rest of the line.
 void I420RowConverter::ConvertPair(size_t top, uint8_t* first, uint8_t* second) const {
     [[maybe_unused]] const DoublePrecisionScope precision;
-    const DeltaKernel kernel = ChooseKernel();
-    const I420DeltaTables& tables = DeltaTables();
     const size_t w = m_width;
     const size_t h = m_height;
-    const uint8_t* planeU = m_payload + w * h;
-    const uint8_t* planeV = m_payload + (5 * w * h) / 4;
     const size_t chromaRow = (top / 2) * (w / 2);
-    uint8_t* const outs[2] = {first, second};
-    ChunkDeltas chunk;
-    for (size_t begin = 0; begin < w; begin += 2 * kChunkSamples) {
-        const size_t count = w - begin < 2 * kChunkSamples ? w - begin : 2 * kChunkSamples;
-        const uint8_t* u = planeU + chromaRow + begin / 2;
-        const uint8_t* v = planeV + chromaRow + begin / 2;
-        chunk.Fill(tables, u, v, (count + 1) / 2);
-        const RowDeltas deltas = {chunk.blue, chunk.green, chunk.red};
-        for (size_t row = 0; row < 2 && top + row < h; ++row) {
-            const uint8_t* rowY = m_payload + (top + row) * w + begin;
-            uint8_t* out = outs[row] + 3 * begin;
-            kernel(rowY, deltas, count, out);
-            for (size_t e = 0; e < chunk.exceptionCount; ++e) {
-                const size_t j = 2 * size_t{chunk.exceptions[e]};
-                ConvertI420RowPortable(rowY + j, u + j / 2, v + j / 2,
-                                       count - j < 2 ? count - j : 2, out + 3 * j);
-            }
-        }
-    }
+    const uint8_t* rowY = m_payload + top * w;
+    const I420RowPair pair = {{rowY, rowY + w},
+                              {first, second},
+                              top + 1 < h ? 2 : 1,
+                              m_payload + w * h + chromaRow,
+                              m_payload + (5 * w * h) / 4 + chromaRow,
+                              w};
+    const PairKernel kernel = ChoosePairKernel();
+    const size_t done = kernel != nullptr ? kernel(pair) : 0;
+    ConvertPairFromTables(pair, done);
 }
 
 void ConvertI420ToBgr(const uint8_t* payload, int32_t width, int32_t height, uint8_t* pixels,

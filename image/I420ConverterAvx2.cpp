@@ -1,61 +1,80 @@
-// The delta kernel of the I420 conversion sixteen pixels at a time with
-// AVX2: luma widened to 16 bits, each chroma sample's delta added to its two
-// pixels, and unsigned saturation clamping to 0..255, exactly as the
-// portable delta kernel does.
+// The vector I420 conversion on 256-bit registers: 16 chroma samples, 32
+// pixels of each row, per step. Instructions work within 128-bit lanes, so
+// lane 0 holds samples 0-7 (pixels 0-15) and lane 1 samples 8-15.
 #include <immintrin.h>
 
-#include <cstddef>
-#include <cstdint>
-
-#include "I420ConverterKernels.h"
+#include "I420PairKernel.h"
 
 namespace {
 
-// Interleaves eight B, G and R bytes (the low halves of b, g, r) into 24
-// bytes B G R B G R ...
-void StoreInterleaved(__m128i b, __m128i g, __m128i r, uint8_t* out) {
-    const __m128i bg = _mm_unpacklo_epi64(b, g);  // b0..b7 g0..g7
-    const __m128i first = _mm_or_si128(
-        _mm_shuffle_epi8(bg, _mm_setr_epi8(0, 8, -1, 1, 9, -1, 2, 10, -1, 3, 11, -1, 4, 12, -1, 5)),
-        _mm_shuffle_epi8(r,
-                         _mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1)));
-    const __m128i second = _mm_or_si128(
-        _mm_shuffle_epi8(
-            bg, _mm_setr_epi8(13, -1, 6, 14, -1, 7, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-        _mm_shuffle_epi8(
-            r, _mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), second);
-}
+struct Avx2Ops {
+    using V = __m256i;
+    using F = __m256;
+    static constexpr size_t kSamples = 16;
 
-// Eight 16-bit deltas, each for two neighbouring pixels: sixteen lanes.
-__m256i Doubled(const int16_t* deltas) {
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(deltas));
-    return _mm256_set_m128i(_mm_unpackhi_epi16(d, d), _mm_unpacklo_epi16(d, d));
-}
+    static V Zero() { return _mm256_setzero_si256(); }
+    static F SetFloat(float value) { return _mm256_set1_ps(value); }
+    static V Broadcast(const int8_t* bytes) {
+        return _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+    }
+    static V Set16(int16_t value) { return _mm256_set1_epi16(value); }
+    static V SetPair16(int16_t first, int16_t second) {
+        return _mm256_set1_epi32(
+            static_cast<int32_t>(static_cast<uint16_t>(first) |
+                                 (static_cast<uint32_t>(static_cast<uint16_t>(second)) << 16)));
+    }
 
-// Luma plus deltas, clamped to bytes by unsigned saturation.
-__m128i AddClamped(__m256i luma, const int16_t* deltas) {
-    const __m256i sum = _mm256_add_epi16(luma, Doubled(deltas));
-    return _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-}
+    // Samples 0-7 in lane 0, 8-15 in lane 1.
+    static V LoadSamples(const uint8_t* p) {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    static V MulHigh16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
+    static V MultiplyAdd16(V a, V b) { return _mm256_madd_epi16(a, b); }
+    static V ShiftLeft32(V a, int bits) { return _mm256_slli_epi32(a, bits); }
+    static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    static F AddFloat(F a, F b) { return _mm256_add_ps(a, b); }
+    static F SubFloat(F a, F b) { return _mm256_sub_ps(a, b); }
+    static F AndFloat(F a, F b) { return _mm256_and_ps(a, b); }
+    static F OrFloat(F a, F b) { return _mm256_or_ps(a, b); }
+    static F AndNotFloat(F a, F b) { return _mm256_andnot_ps(a, b); }
+    static F AbsFloat(F a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
+    static F Less(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+    static F AtLeast(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+    static F Equal(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
+    static V FloatBits(F a) { return _mm256_castps_si256(a); }
+    static F ToFloat(V a) { return _mm256_cvtepi32_ps(a); }
+    static F Mul(F a, F b) { return _mm256_mul_ps(a, b); }
+    static F Floor(F a) { return _mm256_floor_ps(a); }
+    static V ToInt(F a) { return _mm256_cvtps_epi32(a); }
+    static V Pack32(V low, V high) { return _mm256_packs_epi32(low, high); }
+    static uint32_t MoveMask8(V a) { return static_cast<uint32_t>(_mm256_movemask_epi8(a)); }
+
+    static V LoadLuma(const uint8_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    static V UnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+    static V UnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+    static V And(V a, V b) { return _mm256_and_si256(a, b); }
+    static V ShiftRight16(V a, int bits) { return _mm256_srli_epi16(a, bits); }
+    static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V PackUs16(V a, V b) { return _mm256_packus_epi16(a, b); }
+    static V Shuffle8(V a, V mask) { return _mm256_shuffle_epi8(a, mask); }
+    static V Blend8(V a, V b, V mask) { return _mm256_blendv_epi8(a, b, mask); }
+    // Lane 0 holds the chunks of pixels 0-15, lane 1 those of pixels 16-31.
+    static void StoreChunks(const V* chunks, uint8_t* out) {
+        for (int k = 0; k < 3; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k),
+                             _mm256_castsi256_si128(chunks[k]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48 + 16 * k),
+                             _mm256_extracti128_si256(chunks[k], 1));
+        }
+    }
+};
 
 }  // namespace
 
-void ConvertRowFromDeltasAvx2(const uint8_t* rowY, const RowDeltas& deltas, size_t width,
-                              uint8_t* out) {
-    size_t j = 0;
-    for (; j + 16 <= width; j += 16) {
-        const __m256i luma =
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rowY + j)));
-        const __m128i b = AddClamped(luma, deltas.blue + j / 2);
-        const __m128i g = AddClamped(luma, deltas.green + j / 2);
-        const __m128i r = AddClamped(luma, deltas.red + j / 2);
-        StoreInterleaved(b, g, r, out);
-        StoreInterleaved(_mm_srli_si128(b, 8), _mm_srli_si128(g, 8), _mm_srli_si128(r, 8),
-                         out + 24);
-        out += 48;
-    }
-    const RowDeltas rest = {deltas.blue + j / 2, deltas.green + j / 2, deltas.red + j / 2};
-    ConvertRowFromDeltas(rowY + j, rest, width - j, out);
+size_t ConvertPairAvx2(const I420RowPair& pair) {
+    return ConvertPairVector<Avx2Ops>(pair);
 }

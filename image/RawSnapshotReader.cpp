@@ -90,8 +90,7 @@ int CSnapshotImage::LoadRaw(CFile& file) {
 
         if (plan.format == RAW_FORMAT_I420 && plan.enlarge) {
             I420Rows rows(m_pWork);
-            ScaleUpRows(rows, m_pPixels, plan.width, plan.height, plan.picture.cx,
-                        plan.picture.cy);
+            ScaleUpRows(rows, m_pPixels, plan.width, plan.height, plan.picture.cx, plan.picture.cy);
         } else if (plan.format == RAW_FORMAT_I420) {
             ConvertI420ToBgr(m_pWork, plan.width, plan.height, m_pPixels, RowStride(plan.width));
         } else if (plan.enlarge) {

@@ -40,28 +40,53 @@ private:
     size_t m_rowBytes;
 };
 
+using StretchKernel = void (*)(const uint8_t*, uint8_t*, const StretchGroup*, size_t);
+using BlendKernel = void (*)(const uint8_t*, const uint8_t*, uint8_t*, size_t, uint16_t, uint16_t);
+
+StretchKernel ChooseStretch() {
+#if defined(__x86_64__) || defined(__i386__)
+    switch (ActiveSimdLevel()) {
+        case SimdLevel::avx2:
+            return &StretchRowAvx2;
+        case SimdLevel::sse41:
+            return &StretchRowSse41;
+        case SimdLevel::portable:
+            break;
+    }
+#endif
+    return nullptr;
+}
+
+BlendKernel ChooseBlend() {
+#if defined(__x86_64__) || defined(__i386__)
+    switch (ActiveSimdLevel()) {
+        case SimdLevel::avx2:
+            return &BlendRowsAvx2;
+        case SimdLevel::sse41:
+            return &BlendRowsSse41;
+        case SimdLevel::portable:
+            break;
+    }
+#endif
+    return &BlendRowsPortable;
+}
+
 // Stretches source rows across: vector groups where they fit, the plain
 // loop for the rest of the line.
 class RowStretcher {
 public:
-    RowStretcher(const ScaleTap* taps, int32_t srcW, int32_t dstW) : m_taps(taps), m_dstW(dstW) {
-#if defined(__x86_64__) || defined(__i386__)
-        m_vector = ActiveSimdLevel() == SimdLevel::avx2;
-        if (m_vector) {
+    RowStretcher(const ScaleTap* taps, int32_t srcW, int32_t dstW)
+        : m_taps(taps), m_dstW(dstW), m_kernel(ChooseStretch()) {
+        if (m_kernel != nullptr) {
             m_grouped = BuildStretchGroups(taps, srcW, dstW, m_groups, m_groupCount);
         }
-#else
-        (void)srcW;
-#endif
     }
 
     void Stretch(const uint8_t* in, uint8_t* out) const {
-#if defined(__x86_64__) || defined(__i386__)
-        if (m_vector) {
-            StretchRowAvx2(in, out, m_groups, m_groupCount);
+        if (m_kernel != nullptr) {
+            m_kernel(in, out, m_groups, m_groupCount);
             out += static_cast<size_t>(m_grouped) * kBytesPerSample;
         }
-#endif
         for (int32_t i = m_grouped; i < m_dstW; ++i) {
             const ScaleTap& t = m_taps[i];
             const uint8_t* a = in + t.prev * kBytesPerSample;
@@ -76,47 +101,55 @@ public:
 private:
     const ScaleTap* m_taps;
     int32_t m_dstW;
-    bool m_vector = false;
+    StretchKernel m_kernel;
     int32_t m_grouped = 0;
     size_t m_groupCount = 0;
     StretchGroup m_groups[kMaxStretchGroups];
 };
 
-using BlendKernel = void (*)(const uint8_t*, const uint8_t*, uint8_t*, size_t, uint16_t, uint16_t);
-
-BlendKernel ChooseBlend() {
-#if defined(__x86_64__) || defined(__i386__)
-    if (ActiveSimdLevel() == SimdLevel::avx2) {
-        return &BlendRowsAvx2;
-    }
-#endif
-    return &BlendRowsPortable;
-}
-
-// The two most recent stretched source rows, in two slots by parity: an
-// output row needs source rows c - 1 and c, and c only grows, so each source
-// row is stretched once, when first needed.
+// The two most recent stretched source rows: an output row needs source rows
+// c - 1 and c, and c only grows, so each source row is stretched once, when
+// first needed. A row that is also an output row of its own (a whole source
+// position, x 256 >> 8) is stretched straight into that output row; others
+// go to one of two slots by parity.
 class StretchedRows {
 public:
-    StretchedRows(SourceRows& rows, const RowStretcher& stretcher, size_t rowBytes)
-        : m_rows(rows), m_stretcher(stretcher), m_rowBytes(rowBytes) {}
+    StretchedRows(SourceRows& rows, const RowStretcher& stretcher, size_t rowBytes,
+                  const int32_t* homes, uint8_t* dst)
+        : m_rows(rows), m_stretcher(stretcher), m_rowBytes(rowBytes), m_homes(homes), m_dst(dst) {}
 
     const uint8_t* Row(int32_t r) {
-        uint8_t* slot = m_buffer + (r & 1) * m_rowBytes;
+        uint8_t* place =
+            m_homes[r] >= 0 ? m_dst + m_homes[r] * m_rowBytes : m_buffer + (r & 1) * m_rowBytes;
         if (m_held[r & 1] != r) {
-            m_stretcher.Stretch(m_rows.Row(r), slot);
+            m_stretcher.Stretch(m_rows.Row(r), place);
             m_held[r & 1] = r;
         }
-        return slot;
+        return place;
     }
 
 private:
     SourceRows& m_rows;
     const RowStretcher& m_stretcher;
     size_t m_rowBytes;
+    const int32_t* m_homes;
+    uint8_t* m_dst;
     int32_t m_held[2] = {-1, -1};
     uint8_t m_buffer[2 * kLongestLine * kBytesPerSample];
 };
+
+// homes[r]: the output row that is source row r itself, or -1.
+void FindHomeRows(const ScaleTap* downTaps, int32_t srcH, int32_t dstH, int32_t* homes) {
+    for (int32_t r = 0; r < srcH; ++r) {
+        homes[r] = -1;
+    }
+    for (int32_t i = 0; i < dstH; ++i) {
+        const ScaleTap& t = downTaps[i];
+        if (t.prevWeight == 0 && homes[t.cur] < 0) {
+            homes[t.cur] = i;
+        }
+    }
+}
 
 }  // namespace
 
@@ -147,22 +180,30 @@ int32_t BuildStretchGroups(const ScaleTap* taps, int32_t nIn, int32_t nOut, Stre
         StretchGroup& g = groups[groupCount++];
         g.sourceByte = static_cast<uint16_t>(sourceByte);
         g.outputByte = static_cast<uint16_t>(outputByte);
-        for (int k = 0; k < 16; ++k) {
-            g.previous[k] = -1;
-            g.current[k] = -1;
-            g.previousWeight[k] = 0;
-            g.currentWeight[k] = 0;
+        for (int half = 0; half < 2; ++half) {
+            for (int k = 0; k < 16; ++k) {
+                g.pairs[half][k] = -1;
+                g.weights[half][k] = 0;
+            }
         }
         for (int32_t q = 0; q < pixels; ++q) {
             const ScaleTap& t = taps[i + q];
             for (int k = 0; k < kBytesPerSample; ++k) {
                 const int byte = q * kBytesPerSample + k;
-                if (t.prevWeight > 0) {
-                    g.previous[byte] = static_cast<int8_t>((t.prev - first) * kBytesPerSample + k);
+                int8_t* pair = &g.pairs[byte / 8][2 * (byte % 8)];
+                uint8_t* weight = &g.weights[byte / 8][2 * (byte % 8)];
+                const int8_t current = static_cast<int8_t>((t.cur - first) * kBytesPerSample + k);
+                if (t.prevWeight == 0) {
+                    pair[0] = current;
+                    pair[1] = current;
+                    weight[0] = 128;
+                    weight[1] = 128;
+                } else {
+                    pair[0] = static_cast<int8_t>((t.prev - first) * kBytesPerSample + k);
+                    pair[1] = current;
+                    weight[0] = static_cast<uint8_t>(t.prevWeight);
+                    weight[1] = static_cast<uint8_t>(t.curWeight);
                 }
-                g.current[byte] = static_cast<int8_t>((t.cur - first) * kBytesPerSample + k);
-                g.previousWeight[byte] = t.prevWeight;
-                g.currentWeight[byte] = t.curWeight;
             }
         }
         i += pixels;
@@ -245,16 +286,20 @@ void ScaleUpRows(SourceRows& rows, uint8_t* dst, int32_t srcW, int32_t srcH, int
     ScaleTap downTaps[kLongestLine];
     BuildScaleTaps(*across, srcW, dstW, acrossTaps);
     BuildScaleTaps(*down, srcH, dstH, downTaps);
+    int32_t homes[kLongestLine];
+    FindHomeRows(downTaps, srcH, dstH, homes);
     const RowStretcher stretcher(acrossTaps, srcW, dstW);
     const size_t rowBytes = static_cast<size_t>(dstW) * kBytesPerSample;
-    StretchedRows stretched(rows, stretcher, rowBytes);
+    StretchedRows stretched(rows, stretcher, rowBytes, homes, dst);
     const BlendKernel blend = ChooseBlend();
     for (int32_t i = 0; i < dstH; ++i) {
         const ScaleTap& t = downTaps[i];
         uint8_t* out = dst + i * rowBytes;
         if (t.prevWeight == 0) {
-            // A whole source position: the stretched row itself (x 256 >> 8).
-            std::memcpy(out, stretched.Row(t.cur), rowBytes);
+            const uint8_t* row = stretched.Row(t.cur);
+            if (row != out) {
+                std::memcpy(out, row, rowBytes);
+            }
         } else {
             const uint8_t* previous = stretched.Row(t.prev);
             blend(previous, stretched.Row(t.cur), out, rowBytes, t.prevWeight, t.curWeight);

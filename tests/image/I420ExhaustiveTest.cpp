@@ -5,6 +5,7 @@
 #include "image/CpuFeatures.h"
 #include "image/I420Converter.h"
 #include "support/ReferencePipeline.h"
+#include "support/SimdLevels.h"
 
 namespace {
 
@@ -52,17 +53,10 @@ int CountMismatches() {
 
 }  // namespace
 
-TEST(I420Exhaustive, PortableKernelEqualsTheReferenceForAllYuv) {
-    OverrideSimdLevel(SimdLevel::portable);
+class I420Exhaustive : public SimdLevelTest {};
+
+TEST_P(I420Exhaustive, KernelEqualsTheReferenceForAllYuv) {
     EXPECT_EQ(CountMismatches(), 0);
-    ClearSimdOverride();
 }
 
-TEST(I420Exhaustive, Avx2KernelEqualsTheReferenceForAllYuv) {
-    if (DetectSimdLevel() != SimdLevel::avx2) {
-        GTEST_SKIP() << "this CPU has no AVX2";
-    }
-    OverrideSimdLevel(SimdLevel::avx2);
-    EXPECT_EQ(CountMismatches(), 0);
-    ClearSimdOverride();
-}
+INSTANTIATE_TEST_SUITE_P(EveryLevel, I420Exhaustive, EverySimdLevel(), SimdLevelName);

@@ -71,7 +71,10 @@ TEST(ScaleUp, TablesAreTheInterpolationAtExactSourcePositions) {
 TEST(ScaleUp, EqualsTheColumnByColumnReferenceForEveryPairOnEveryPath) {
     const std::vector<uint8_t> pictures[] = {RandomBytes(640 * 480 * 3, 21),
                                              SmoothPicture(640, 480)};
-    for (const SimdLevel level : {SimdLevel::portable, DetectSimdLevel()}) {
+    for (const SimdLevel level : {SimdLevel::portable, SimdLevel::sse41, SimdLevel::avx2}) {
+        if (!SimdLevelSupported(level)) {
+            continue;
+        }
         OverrideSimdLevel(level);
         for (const std::vector<uint8_t>& src : pictures) {
             for (const int w : {640, 800, 1024, 1280}) {

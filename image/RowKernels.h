@@ -1,0 +1,80 @@
+#pragma once
+
+// The upscaler's vector kernels, written once over the operations of a
+// register width: Ops is Sse41RowOps (128 bits, one stretch group a step)
+// or Avx2RowOps (256 bits, two groups a step), each defined in the
+// translation unit compiled for its instructions.
+//
+// Both kernels weigh a pair of bytes with one unsigned-by-signed multiply-
+// add: (w0 (x0 - 128) + w1 (x1 - 128)) + 32768 = w0 x0 + w1 x1 when
+// w0 + w1 = 256, and the sum never leaves 16 bits.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "RowBlend.h"
+#include "RowStretch.h"
+
+namespace {  // each kernel's translation unit has its own copy
+
+template <class Ops>
+typename Ops::V WeighPairs(typename Ops::V weights, typename Ops::V signedPairs) {
+    const typename Ops::V sum = Ops::MultiplyAddBytes(weights, signedPairs);
+    return Ops::ShiftRight16(Ops::Xor(sum, Ops::Set16(-32768)), 8);
+}
+
+template <class Ops>
+void StretchRowVector(const uint8_t* in, uint8_t* out, const StretchGroup* groups, size_t count) {
+    using V = typename Ops::V;
+    const V bias = Ops::Set8(-128);
+    for (size_t g = 0; g < count; g += Ops::kGroupsPerStep) {
+        // A lone last group fills both halves of a wide register.
+        const StretchGroup& a = groups[g];
+        const StretchGroup& b = g + 1 < count ? groups[g + Ops::kGroupsPerStep - 1] : a;
+        const V source = Ops::Xor(Ops::Join(in + a.sourceByte, in + b.sourceByte), bias);
+        const V low = WeighPairs<Ops>(Ops::Join(a.weights[0], b.weights[0]),
+                                      Ops::Shuffle8(source, Ops::Join(a.pairs[0], b.pairs[0])));
+        const V high = WeighPairs<Ops>(Ops::Join(a.weights[1], b.weights[1]),
+                                       Ops::Shuffle8(source, Ops::Join(a.pairs[1], b.pairs[1])));
+        Ops::StoreSplit(out + a.outputByte, out + b.outputByte, Ops::PackUs16(low, high));
+    }
+}
+
+// Equal weights, the middle of a doubled row: (a + b) >> 1 is the rounded-
+// up average less the bit it rounded up.
+template <class Ops>
+typename Ops::V Halfway(typename Ops::V a, typename Ops::V b) {
+    return Ops::Sub8(Ops::Average8(a, b), Ops::And(Ops::Xor(a, b), Ops::Set8(1)));
+}
+
+template <class Ops>
+typename Ops::V Blend(typename Ops::V a, typename Ops::V b, typename Ops::V weights) {
+    const typename Ops::V bias = Ops::Set8(-128);
+    const typename Ops::V sa = Ops::Xor(a, bias);
+    const typename Ops::V sb = Ops::Xor(b, bias);
+    return Ops::PackUs16(WeighPairs<Ops>(weights, Ops::UnpackLo8(sa, sb)),
+                         WeighPairs<Ops>(weights, Ops::UnpackHi8(sa, sb)));
+}
+
+// Blends whole registers of bytes and returns how many bytes it made.
+template <class Ops>
+size_t BlendRowsVector(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t bytes,
+                       uint16_t prevWeight, uint16_t curWeight) {
+    using V = typename Ops::V;
+    constexpr size_t kBytes = sizeof(V);
+    size_t k = 0;
+    if (prevWeight == 128 && curWeight == 128) {
+        for (; k + kBytes <= bytes; k += kBytes) {
+            Ops::Store(out + k, Halfway<Ops>(Ops::Load(a + k), Ops::Load(b + k)));
+        }
+        return k;
+    }
+    const V weights =
+        Ops::SetPair8(static_cast<uint8_t>(prevWeight), static_cast<uint8_t>(curWeight));
+    for (; k + kBytes <= bytes; k += kBytes) {
+        Ops::Store(out + k, Blend<Ops>(Ops::Load(a + k), Ops::Load(b + k), weights));
+    }
+    return k;
+}
+
+}  // namespace
