@@ -24,19 +24,20 @@ typename Ops::V WeighPairs(typename Ops::V weights, typename Ops::V signedPairs)
 }
 
 template <class Ops>
-void StretchRowVector(const uint8_t* in, uint8_t* out, const StretchGroup* groups, size_t count) {
+void StretchRowVector(const uint8_t* in, uint8_t* out, const StretchPlan& plan) {
     using V = typename Ops::V;
+    constexpr size_t kStep = Ops::kGroupsPerStep;
     const V bias = Ops::Set8(-128);
-    for (size_t g = 0; g < count; g += Ops::kGroupsPerStep) {
-        // A lone last group fills both halves of a wide register.
-        const StretchGroup& a = groups[g];
-        const StretchGroup& b = g + 1 < count ? groups[g + Ops::kGroupsPerStep - 1] : a;
-        const V source = Ops::Xor(Ops::Join(in + a.sourceByte, in + b.sourceByte), bias);
-        const V low = WeighPairs<Ops>(Ops::Join(a.weights[0], b.weights[0]),
-                                      Ops::Shuffle8(source, Ops::Join(a.pairs[0], b.pairs[0])));
-        const V high = WeighPairs<Ops>(Ops::Join(a.weights[1], b.weights[1]),
-                                       Ops::Shuffle8(source, Ops::Join(a.pairs[1], b.pairs[1])));
-        Ops::StoreSplit(out + a.outputByte, out + b.outputByte, Ops::PackUs16(low, high));
+    for (size_t g = 0; g < plan.count; g += kStep) {
+        const size_t last = g + kStep - 1;
+        const V source =
+            Ops::Xor(Ops::Join(in + plan.sourceByte[g], in + plan.sourceByte[last]), bias);
+        const V low = WeighPairs<Ops>(Ops::Load(plan.weightsLow[g]),
+                                      Ops::Shuffle8(source, Ops::Load(plan.pairsLow[g])));
+        const V high = WeighPairs<Ops>(Ops::Load(plan.weightsHigh[g]),
+                                       Ops::Shuffle8(source, Ops::Load(plan.pairsHigh[g])));
+        Ops::StoreSplit(out + plan.outputByte[g], out + plan.outputByte[last],
+                        Ops::PackUs16(low, high));
     }
 }
 

@@ -12,7 +12,7 @@ struct Avx2RowOps {
 
     static V Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
     static void Store(void* p, V v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
-    // The first group's bytes in the low lane, the second's in the high.
+    // The first group's source bytes in the low lane, the second's in the high.
     static V Join(const void* first, const void* second) {
         return _mm256_loadu2_m128i(static_cast<const __m128i*>(second),
                                    static_cast<const __m128i*>(first));
@@ -45,8 +45,8 @@ struct Avx2RowOps {
 
 }  // namespace
 
-void StretchRowAvx2(const uint8_t* in, uint8_t* out, const StretchGroup* groups, size_t count) {
-    StretchRowVector<Avx2RowOps>(in, out, groups, count);
+void StretchRowAvx2(const uint8_t* in, uint8_t* out, const StretchPlan& plan) {
+    StretchRowVector<Avx2RowOps>(in, out, plan);
 }
 
 void BlendRowsAvx2(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t bytes,

@@ -35,8 +35,8 @@ struct Sse41RowOps {
 
 }  // namespace
 
-void StretchRowSse41(const uint8_t* in, uint8_t* out, const StretchGroup* groups, size_t count) {
-    StretchRowVector<Sse41RowOps>(in, out, groups, count);
+void StretchRowSse41(const uint8_t* in, uint8_t* out, const StretchPlan& plan) {
+    StretchRowVector<Sse41RowOps>(in, out, plan);
 }
 
 void BlendRowsSse41(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t bytes,

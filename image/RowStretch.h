@@ -11,26 +11,35 @@
 
 #include "SnapshotUpscaler.h"
 
+constexpr int kMaxStretchGroups = 320;  // supported ratios need at most 256
+
+// The groups of a line, each array indexed by group, so that a wide
+// register loads the same field of two neighbouring groups at once. An odd
+// count is padded with a copy of the last group, which stores the same
+// bytes again.
+//
 // The multiply-add takes signed pixels, so the kernels subtract 128 from
 // every source byte and add 128 x 256 back to each sum; a weight of 256 (a
 // whole source position) is taken as 128 twice on the same byte.
-struct StretchGroup {
-    uint16_t sourceByte;     // where the 16-byte load starts in the row
-    uint16_t outputByte;     // where the (up to 15) output bytes go
-    int8_t pairs[2][16];     // output bytes 0-7, 8-15: source byte pairs, -1 none
-    uint8_t weights[2][16];  // the weights of those bytes
+struct StretchPlan {
+    size_t count = 0;
+    uint16_t sourceByte[kMaxStretchGroups];  // where the 16-byte load starts
+    uint16_t outputByte[kMaxStretchGroups];  // where the (up to 15) bytes go
+    // Output bytes 0-7 (low) and 8-15 (high): source byte pairs, -1 none,
+    // and their weights.
+    int8_t pairsLow[kMaxStretchGroups][16];
+    int8_t pairsHigh[kMaxStretchGroups][16];
+    uint8_t weightsLow[kMaxStretchGroups][16];
+    uint8_t weightsHigh[kMaxStretchGroups][16];
 };
 
-constexpr int kMaxStretchGroups = 320;  // supported ratios need at most 256
-
-// Groups the first outputs of a line of nIn samples stretched to nOut;
+// Plans the first outputs of a line of nIn samples stretched to nOut;
 // returns how many output pixels the groups make. The rest, near the end of
 // the line where a load or a 16-byte store would leave it, are made by the
 // plain loop.
-int32_t BuildStretchGroups(const ScaleTap* taps, int32_t nIn, int32_t nOut, StretchGroup* groups,
-                           size_t& groupCount);
+int32_t PlanStretch(const ScaleTap* taps, int32_t nIn, int32_t nOut, StretchPlan& plan);
 
 #if defined(__x86_64__) || defined(__i386__)
-void StretchRowSse41(const uint8_t* in, uint8_t* out, const StretchGroup* groups, size_t count);
-void StretchRowAvx2(const uint8_t* in, uint8_t* out, const StretchGroup* groups, size_t count);
+void StretchRowSse41(const uint8_t* in, uint8_t* out, const StretchPlan& plan);
+void StretchRowAvx2(const uint8_t* in, uint8_t* out, const StretchPlan& plan);
 #endif

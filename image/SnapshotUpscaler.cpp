@@ -40,7 +40,7 @@ private:
     size_t m_rowBytes;
 };
 
-using StretchKernel = void (*)(const uint8_t*, uint8_t*, const StretchGroup*, size_t);
+using StretchKernel = void (*)(const uint8_t*, uint8_t*, const StretchPlan&);
 using BlendKernel = void (*)(const uint8_t*, const uint8_t*, uint8_t*, size_t, uint16_t, uint16_t);
 
 StretchKernel ChooseStretch() {
@@ -76,15 +76,19 @@ BlendKernel ChooseBlend() {
 class RowStretcher {
 public:
     RowStretcher(const ScaleTap* taps, int32_t srcW, int32_t dstW)
-        : m_taps(taps), m_dstW(dstW), m_kernel(ChooseStretch()) {
-        if (m_kernel != nullptr) {
-            m_grouped = BuildStretchGroups(taps, srcW, dstW, m_groups, m_groupCount);
+        : m_taps(taps), m_dstW(dstW), m_identity(srcW == dstW), m_kernel(ChooseStretch()) {
+        if (m_kernel != nullptr && !m_identity) {
+            m_grouped = PlanStretch(taps, srcW, dstW, m_plan);
         }
     }
 
     void Stretch(const uint8_t* in, uint8_t* out) const {
+        if (m_identity) {
+            std::memcpy(out, in, static_cast<size_t>(m_dstW) * kBytesPerSample);
+            return;
+        }
         if (m_kernel != nullptr) {
-            m_kernel(in, out, m_groups, m_groupCount);
+            m_kernel(in, out, m_plan);
             out += static_cast<size_t>(m_grouped) * kBytesPerSample;
         }
         for (int32_t i = m_grouped; i < m_dstW; ++i) {
@@ -101,10 +105,10 @@ public:
 private:
     const ScaleTap* m_taps;
     int32_t m_dstW;
+    bool m_identity;  // a line that keeps its length is copied
     StretchKernel m_kernel;
     int32_t m_grouped = 0;
-    size_t m_groupCount = 0;
-    StretchGroup m_groups[kMaxStretchGroups];
+    StretchPlan m_plan;
 };
 
 // The two most recent stretched source rows: an output row needs source rows
@@ -153,15 +157,63 @@ void FindHomeRows(const ScaleTap* downTaps, int32_t srcH, int32_t dstH, int32_t*
 
 }  // namespace
 
-int32_t BuildStretchGroups(const ScaleTap* taps, int32_t nIn, int32_t nOut, StretchGroup* groups,
-                           size_t& groupCount) {
+namespace {
+
+// Fills the pairs and weights of group g: `pixels` output pixels from
+// `firstPixel` on, their source bytes counted from source pixel
+// `firstSource`.
+void PlanGroup(const ScaleTap* taps, int32_t firstPixel, int32_t pixels, int32_t firstSource,
+               size_t g, StretchPlan& plan) {
+    int8_t* pairs[2] = {plan.pairsLow[g], plan.pairsHigh[g]};
+    uint8_t* weights[2] = {plan.weightsLow[g], plan.weightsHigh[g]};
+    for (int half = 0; half < 2; ++half) {
+        for (int k = 0; k < 16; ++k) {
+            pairs[half][k] = -1;
+            weights[half][k] = 0;
+        }
+    }
+    for (int32_t q = 0; q < pixels; ++q) {
+        const ScaleTap& t = taps[firstPixel + q];
+        for (int k = 0; k < kBytesPerSample; ++k) {
+            const int byte = q * kBytesPerSample + k;
+            int8_t* pair = &pairs[byte / 8][2 * (byte % 8)];
+            uint8_t* weight = &weights[byte / 8][2 * (byte % 8)];
+            const int8_t current = static_cast<int8_t>((t.cur - firstSource) * kBytesPerSample + k);
+            if (t.prevWeight == 0) {
+                pair[0] = current;
+                pair[1] = current;
+                weight[0] = 128;
+                weight[1] = 128;
+            } else {
+                pair[0] = static_cast<int8_t>((t.prev - firstSource) * kBytesPerSample + k);
+                pair[1] = current;
+                weight[0] = static_cast<uint8_t>(t.prevWeight);
+                weight[1] = static_cast<uint8_t>(t.curWeight);
+            }
+        }
+    }
+}
+
+void CopyGroup(size_t from, size_t to, StretchPlan& plan) {
+    plan.sourceByte[to] = plan.sourceByte[from];
+    plan.outputByte[to] = plan.outputByte[from];
+    std::memcpy(plan.pairsLow[to], plan.pairsLow[from], 16);
+    std::memcpy(plan.pairsHigh[to], plan.pairsHigh[from], 16);
+    std::memcpy(plan.weightsLow[to], plan.weightsLow[from], 16);
+    std::memcpy(plan.weightsHigh[to], plan.weightsHigh[from], 16);
+}
+
+}  // namespace
+
+int32_t PlanStretch(const ScaleTap* taps, int32_t nIn, int32_t nOut, StretchPlan& plan) {
     constexpr int32_t kLoadBytes = 16;
     constexpr int32_t kMostPixels = 5;  // 15 output bytes
     const int32_t inBytes = nIn * kBytesPerSample;
     const int32_t outBytes = nOut * kBytesPerSample;
-    groupCount = 0;
+    plan.count = 0;
     int32_t i = 0;
-    while (i < nOut && groupCount < static_cast<size_t>(kMaxStretchGroups)) {
+    // One slot stays free for the padding copy.
+    while (i < nOut && plan.count + 1 < static_cast<size_t>(kMaxStretchGroups)) {
         // The first source pixel the group reads; a previous sample with
         // weight 0 is not read.
         const ScaleTap& head = taps[i];
@@ -177,36 +229,14 @@ int32_t BuildStretchGroups(const ScaleTap* taps, int32_t nIn, int32_t nOut, Stre
             outputByte + kLoadBytes > outBytes) {
             break;
         }
-        StretchGroup& g = groups[groupCount++];
-        g.sourceByte = static_cast<uint16_t>(sourceByte);
-        g.outputByte = static_cast<uint16_t>(outputByte);
-        for (int half = 0; half < 2; ++half) {
-            for (int k = 0; k < 16; ++k) {
-                g.pairs[half][k] = -1;
-                g.weights[half][k] = 0;
-            }
-        }
-        for (int32_t q = 0; q < pixels; ++q) {
-            const ScaleTap& t = taps[i + q];
-            for (int k = 0; k < kBytesPerSample; ++k) {
-                const int byte = q * kBytesPerSample + k;
-                int8_t* pair = &g.pairs[byte / 8][2 * (byte % 8)];
-                uint8_t* weight = &g.weights[byte / 8][2 * (byte % 8)];
-                const int8_t current = static_cast<int8_t>((t.cur - first) * kBytesPerSample + k);
-                if (t.prevWeight == 0) {
-                    pair[0] = current;
-                    pair[1] = current;
-                    weight[0] = 128;
-                    weight[1] = 128;
-                } else {
-                    pair[0] = static_cast<int8_t>((t.prev - first) * kBytesPerSample + k);
-                    pair[1] = current;
-                    weight[0] = static_cast<uint8_t>(t.prevWeight);
-                    weight[1] = static_cast<uint8_t>(t.curWeight);
-                }
-            }
-        }
+        plan.sourceByte[plan.count] = static_cast<uint16_t>(sourceByte);
+        plan.outputByte[plan.count] = static_cast<uint16_t>(outputByte);
+        PlanGroup(taps, i, pixels, first, plan.count, plan);
+        ++plan.count;
         i += pixels;
+    }
+    if (plan.count % 2 == 1) {
+        CopyGroup(plan.count - 1, plan.count, plan);
     }
     return i;
 }
