@@ -1,5 +1,6 @@
 #include "SnapshotUpscaler.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstring>
 
@@ -40,6 +41,43 @@ private:
     size_t m_rowBytes;
 };
 
+// A line's stretch plan and how many output pixels it makes.
+struct PlannedLine {
+    StretchPlan plan;
+    int32_t grouped;
+};
+
+PlannedLine PlanLine(int32_t nIn, int32_t nOut) {
+    ScaleTap taps[kLongestLine];
+    BuildScaleTaps(*FindRatioTable(nIn, nOut), nIn, nOut, taps);
+    PlannedLine line;
+    line.grouped = PlanStretch(taps, nIn, nOut, line.plan);
+    return line;
+}
+
+// Plans depend only on the line lengths: the three a picture is stretched
+// across are made once, on first use.
+const PlannedLine* PlannedLineFor(int32_t nIn, int32_t nOut) {
+    if (nIn != 640) {
+        return nullptr;
+    }
+    switch (nOut) {
+        case 800: {
+            static const PlannedLine line = PlanLine(640, 800);
+            return &line;
+        }
+        case 1024: {
+            static const PlannedLine line = PlanLine(640, 1024);
+            return &line;
+        }
+        case 1280: {
+            static const PlannedLine line = PlanLine(640, 1280);
+            return &line;
+        }
+    }
+    return nullptr;
+}
+
 using StretchKernel = void (*)(const uint8_t*, uint8_t*, const StretchPlan&);
 using BlendKernel = void (*)(const uint8_t*, const uint8_t*, uint8_t*, size_t, uint16_t, uint16_t);
 
@@ -78,7 +116,7 @@ public:
     RowStretcher(const ScaleTap* taps, int32_t srcW, int32_t dstW)
         : m_taps(taps), m_dstW(dstW), m_identity(srcW == dstW), m_kernel(ChooseStretch()) {
         if (m_kernel != nullptr && !m_identity) {
-            m_grouped = PlanStretch(taps, srcW, dstW, m_plan);
+            m_planned = PlannedLineFor(srcW, dstW);
         }
     }
 
@@ -87,11 +125,13 @@ public:
             std::memcpy(out, in, static_cast<size_t>(m_dstW) * kBytesPerSample);
             return;
         }
-        if (m_kernel != nullptr) {
-            m_kernel(in, out, m_plan);
-            out += static_cast<size_t>(m_grouped) * kBytesPerSample;
+        int32_t i = 0;
+        if (m_planned != nullptr) {
+            m_kernel(in, out, m_planned->plan);
+            i = m_planned->grouped;
+            out += static_cast<size_t>(i) * kBytesPerSample;
         }
-        for (int32_t i = m_grouped; i < m_dstW; ++i) {
+        for (; i < m_dstW; ++i) {
             const ScaleTap& t = m_taps[i];
             const uint8_t* a = in + t.prev * kBytesPerSample;
             const uint8_t* b = in + t.cur * kBytesPerSample;
@@ -107,8 +147,7 @@ private:
     int32_t m_dstW;
     bool m_identity;  // a line that keeps its length is copied
     StretchKernel m_kernel;
-    int32_t m_grouped = 0;
-    StretchPlan m_plan;
+    const PlannedLine* m_planned = nullptr;
 };
 
 // The two most recent stretched source rows: an output row needs source rows
@@ -159,11 +198,39 @@ void FindHomeRows(const ScaleTap* downTaps, int32_t srcH, int32_t dstH, int32_t*
 
 namespace {
 
-// Fills the pairs and weights of group g: `pixels` output pixels from
-// `firstPixel` on, their source bytes counted from source pixel
-// `firstSource`.
-void PlanGroup(const ScaleTap* taps, int32_t firstPixel, int32_t pixels, int32_t firstSource,
+// Where output byte b of a line reads: the previous and the current source
+// byte and their weights.
+struct ByteTap {
+    int32_t previous;
+    int32_t current;
+    uint16_t previousWeight;
+    uint16_t currentWeight;
+};
+
+ByteTap TapOfByte(const ScaleTap* taps, int32_t b) {
+    const ScaleTap& t = taps[b / kBytesPerSample];
+    const int32_t k = b % kBytesPerSample;
+    return {t.prev * kBytesPerSample + k, t.cur * kBytesPerSample + k, t.prevWeight, t.curWeight};
+}
+
+// The lowest source byte a window of output bytes reads; a previous sample
+// with weight 0 is not read.
+int32_t LowestSourceByte(const ScaleTap* taps, int32_t outputByte, int32_t bytes) {
+    int32_t lowest = INT32_MAX;
+    for (int32_t b = outputByte; b < outputByte + bytes; ++b) {
+        const ByteTap t = TapOfByte(taps, b);
+        const int32_t used = t.previousWeight > 0 ? t.previous : t.current;
+        lowest = used < lowest ? used : lowest;
+    }
+    return lowest;
+}
+
+// Fills the pairs and weights of group g: `bytes` output bytes from
+// `outputByte` on, their source bytes counted from `sourceByte`.
+void PlanGroup(const ScaleTap* taps, int32_t outputByte, int32_t bytes, int32_t sourceByte,
                size_t g, StretchPlan& plan) {
+    plan.sourceByte[g] = static_cast<uint16_t>(sourceByte);
+    plan.outputByte[g] = static_cast<uint16_t>(outputByte);
     int8_t* pairs[2] = {plan.pairsLow[g], plan.pairsHigh[g]};
     uint8_t* weights[2] = {plan.weightsLow[g], plan.weightsHigh[g]};
     for (int half = 0; half < 2; ++half) {
@@ -172,24 +239,21 @@ void PlanGroup(const ScaleTap* taps, int32_t firstPixel, int32_t pixels, int32_t
             weights[half][k] = 0;
         }
     }
-    for (int32_t q = 0; q < pixels; ++q) {
-        const ScaleTap& t = taps[firstPixel + q];
-        for (int k = 0; k < kBytesPerSample; ++k) {
-            const int byte = q * kBytesPerSample + k;
-            int8_t* pair = &pairs[byte / 8][2 * (byte % 8)];
-            uint8_t* weight = &weights[byte / 8][2 * (byte % 8)];
-            const int8_t current = static_cast<int8_t>((t.cur - firstSource) * kBytesPerSample + k);
-            if (t.prevWeight == 0) {
-                pair[0] = current;
-                pair[1] = current;
-                weight[0] = 128;
-                weight[1] = 128;
-            } else {
-                pair[0] = static_cast<int8_t>((t.prev - firstSource) * kBytesPerSample + k);
-                pair[1] = current;
-                weight[0] = static_cast<uint8_t>(t.prevWeight);
-                weight[1] = static_cast<uint8_t>(t.curWeight);
-            }
+    for (int32_t byte = 0; byte < bytes; ++byte) {
+        const ByteTap t = TapOfByte(taps, outputByte + byte);
+        int8_t* pair = &pairs[byte / 8][2 * (byte % 8)];
+        uint8_t* weight = &weights[byte / 8][2 * (byte % 8)];
+        const int8_t current = static_cast<int8_t>(t.current - sourceByte);
+        if (t.previousWeight == 0) {
+            pair[0] = current;
+            pair[1] = current;
+            weight[0] = 128;
+            weight[1] = 128;
+        } else {
+            pair[0] = static_cast<int8_t>(t.previous - sourceByte);
+            pair[1] = current;
+            weight[0] = static_cast<uint8_t>(t.previousWeight);
+            weight[1] = static_cast<uint8_t>(t.currentWeight);
         }
     }
 }
@@ -205,35 +269,41 @@ void CopyGroup(size_t from, size_t to, StretchPlan& plan) {
 
 }  // namespace
 
+// Groups of up to five whole output pixels whose source bytes fit in one
+// load, then one group for the last 16 bytes of the line, which remakes a
+// few bytes of the group before it with the same values. Loads near the end
+// of the source line start early enough to stay inside it.
 int32_t PlanStretch(const ScaleTap* taps, int32_t nIn, int32_t nOut, StretchPlan& plan) {
-    constexpr int32_t kLoadBytes = 16;
+    constexpr int32_t kWindow = 16;
     constexpr int32_t kMostPixels = 5;  // 15 output bytes
     const int32_t inBytes = nIn * kBytesPerSample;
     const int32_t outBytes = nOut * kBytesPerSample;
     plan.count = 0;
     int32_t i = 0;
     // One slot stays free for the padding copy.
-    while (i < nOut && plan.count + 1 < static_cast<size_t>(kMaxStretchGroups)) {
-        // The first source pixel the group reads; a previous sample with
-        // weight 0 is not read.
-        const ScaleTap& head = taps[i];
-        const int32_t first = head.prevWeight > 0 ? head.prev : head.cur;
-        int32_t pixels = 0;
-        while (pixels < kMostPixels && i + pixels < nOut &&
-               (taps[i + pixels].cur - first + 1) * kBytesPerSample <= kLoadBytes) {
-            ++pixels;
+    while (i < nOut && inBytes >= kWindow && outBytes >= kWindow &&
+           plan.count + 1 < static_cast<size_t>(kMaxStretchGroups)) {
+        int32_t outputByte = i * kBytesPerSample;
+        int32_t bytes = kWindow;
+        if (outputByte + kWindow > outBytes) {
+            outputByte = outBytes - kWindow;
+        } else {
+            const int32_t first = LowestSourceByte(taps, outputByte, kBytesPerSample);
+            int32_t pixels = 0;
+            while (pixels < kMostPixels &&
+                   (taps[i + pixels].cur + 1) * kBytesPerSample - first <= kWindow) {
+                ++pixels;
+            }
+            bytes = pixels * kBytesPerSample;
         }
-        const int32_t sourceByte = first * kBytesPerSample;
-        const int32_t outputByte = i * kBytesPerSample;
-        if (pixels == 0 || sourceByte + kLoadBytes > inBytes ||
-            outputByte + kLoadBytes > outBytes) {
+        const int32_t lowest = LowestSourceByte(taps, outputByte, bytes);
+        const int32_t highest = TapOfByte(taps, outputByte + bytes - 1).current;
+        const int32_t sourceByte = lowest < inBytes - kWindow ? lowest : inBytes - kWindow;
+        if (bytes == 0 || highest - sourceByte >= kWindow) {
             break;
         }
-        plan.sourceByte[plan.count] = static_cast<uint16_t>(sourceByte);
-        plan.outputByte[plan.count] = static_cast<uint16_t>(outputByte);
-        PlanGroup(taps, i, pixels, first, plan.count, plan);
-        ++plan.count;
-        i += pixels;
+        PlanGroup(taps, outputByte, bytes, sourceByte, plan.count++, plan);
+        i = (outputByte + bytes) / kBytesPerSample;
     }
     if (plan.count % 2 == 1) {
         CopyGroup(plan.count - 1, plan.count, plan);
