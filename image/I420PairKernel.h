@@ -159,19 +159,38 @@ void RedoExceptional(const I420RowPair& pair, size_t first, uint32_t exceptional
     }
 }
 
+// The deltas of a whole chunk first, then its pixels: each pass keeps
+// enough independent work in flight to hide the long arithmetic of the first.
 template <class Ops>
 size_t ConvertPairVector(const I420RowPair& pair) {
     constexpr size_t kPixels = 2 * Ops::kSamples;
+    constexpr size_t kChunkSteps = 32;
     const InterleaveRegisters<Ops> masks;
+    StepDeltas<Ops> deltas[kChunkSteps];
     size_t j = 0;
-    for (; j + kPixels <= pair.width; j += kPixels) {
-        const StepDeltas<Ops> d = DeltasOfStep<Ops>(pair.u + j / 2, pair.v + j / 2);
+    while (j + kPixels <= pair.width) {
+        const size_t steps =
+            (pair.width - j) / kPixels < kChunkSteps ? (pair.width - j) / kPixels : kChunkSteps;
+        uint32_t anyExceptional = 0;
+        for (size_t s = 0; s < steps; ++s) {
+            const size_t at = j + s * kPixels;
+            deltas[s] = DeltasOfStep<Ops>(pair.u + at / 2, pair.v + at / 2);
+            anyExceptional |= deltas[s].exceptional;
+        }
         for (int row = 0; row < pair.rows; ++row) {
-            ConvertStep<Ops>(pair.luma[row] + j, d, masks, pair.out[row] + 3 * j);
+            for (size_t s = 0; s < steps; ++s) {
+                const size_t at = j + s * kPixels;
+                ConvertStep<Ops>(pair.luma[row] + at, deltas[s], masks, pair.out[row] + 3 * at);
+            }
         }
-        if (d.exceptional != 0) {
-            RedoExceptional(pair, j, d.exceptional);
+        if (anyExceptional != 0) {
+            for (size_t s = 0; s < steps; ++s) {
+                if (deltas[s].exceptional != 0) {
+                    RedoExceptional(pair, j + s * kPixels, deltas[s].exceptional);
+                }
+            }
         }
+        j += steps * kPixels;
     }
     return j;
 }
