@@ -40,14 +40,16 @@ test-fuzz:
 	$(call PRESETS_BUILD,fuzz)
 	ctest --preset fuzz
 
-# Benchmarks with libyuv and libswscale as anchors; prints each goal's ratio.
+# Benchmarks with libyuv and libswscale as anchors; prints each goal's ratio
+# from the medians. Repetitions of all benchmarks are interleaved at random,
+# so a slow spell of a shared machine falls on ours and the anchors alike.
 bench:
 	@scripts/setup --bench
 	$(call PRESETS_BUILD,bench)
 	@mkdir -p build/bench
 	build/bench/bench/pipeline_bench --benchmark_out=build/bench/results.json \
-	  --benchmark_out_format=json --benchmark_min_time=0.3 --benchmark_repetitions=5 \
-	  --benchmark_report_aggregates_only=true
+	  --benchmark_out_format=json --benchmark_min_time=0.15 --benchmark_repetitions=9 \
+	  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf build

@@ -57,6 +57,10 @@ public:
 };
 
 void EndToEndKelvaro(benchmark::State& state, SimdLevel level) {
+    if (!SimdLevelSupported(level)) {
+        state.SkipWithError("this CPU lacks the level's instructions");
+        return;
+    }
     OverrideSimdLevel(level);
     CountingAllocator allocator;
     CSnapshotImage image({kW, kH}, allocator);
@@ -163,6 +167,7 @@ void MemcpyOutput(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK_CAPTURE(EndToEndKelvaro, best, DetectSimdLevel())->Name("e2e/kelvaro");
+BENCHMARK_CAPTURE(EndToEndKelvaro, sse41, SimdLevel::sse41)->Name("e2e/kelvaro_sse41");
 BENCHMARK_CAPTURE(EndToEndKelvaro, portable, SimdLevel::portable)->Name("e2e/kelvaro_portable");
 BENCHMARK(EndToEndLibyuv)->Name("e2e/libyuv");
 BENCHMARK(EndToEndSwscale)->Name("e2e/swscale");

@@ -5,6 +5,11 @@ if(WIN32)
   # No mingw runtime DLLs to ship: everything links into the executable.
   add_link_options(-static)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "i.86")
+    # 32-bit Windows promises only 4-byte stack alignment to window procedures
+    # and threads; the vector kernels keep 16-byte values on the stack.
+    add_compile_options(-mstackrealign)
+  endif()
 endif()
 
 if(KELVARO_SANITIZE)
