@@ -6,6 +6,7 @@
 #include "image/SnapshotImage.h"
 #include "support/RawFileBuilder.h"
 #include "support/ReferencePipeline.h"
+#include "support/SimdLevels.h"
 #include "support/TestAllocators.h"
 
 namespace {
@@ -135,9 +136,16 @@ TEST(LoadRaw, I420TopRowBecomesTheLastBufferRow) {
     }
 }
 
-TEST(LoadRaw, I420PictureMatchesThePerPixelReference) {
-    // Odd sizes reach the chroma indexing's edges.
-    const struct { int32_t w, h; } sizes[] = {{6, 4}, {7, 5}, {1, 1}, {33, 17}};
+// The I420 paths of every instruction level the CPU has.
+class LoadRawI420 : public SimdLevelTest {};
+
+TEST_P(LoadRawI420, PictureMatchesThePerPixelReference) {
+    // Odd sizes reach the chroma indexing's edges; widths around a vector
+    // step (16 and 32 pixels) and a chunk of steps (1024, 2048) reach the
+    // joins of the vector and the table-driven loops.
+    const struct {
+        int32_t w, h;
+    } sizes[] = {{6, 4}, {7, 5}, {1, 1}, {33, 17}, {63, 3}, {65, 2}, {97, 5}, {1041, 3}, {2111, 2}};
     for (const auto& s : sizes) {
         const uint64_t need = I420PayloadBytes(s.w, s.h);
         const std::vector<uint8_t> planes = RandomBytes(need, s.w * 100 + s.h);
@@ -160,16 +168,29 @@ TEST(LoadRaw, I420PictureMatchesThePerPixelReference) {
     }
 }
 
-TEST(LoadRaw, EnlargedI420UsesTheConvertedPictureAsSource) {
+TEST_P(LoadRawI420, EnlargedPictureIsTheConvertedPictureEnlarged) {
+    const std::vector<uint8_t> planes = RandomBytes(460800, 5);
+    CSnapshotImage plain({640, 480});
+    ASSERT_EQ(Load(plain, RawFileBuilder::I420(640, 480, planes).Bytes()), IMG_OK);
+    for (const PictureSize out :
+         {PictureSize{1024, 768}, PictureSize{1280, 600}, PictureSize{640, 960}}) {
+        CSnapshotImage enlarged({640, 480});
+        ASSERT_EQ(
+            Load(enlarged, RawFileBuilder::I420(640, 480, planes).Output(out.cx, out.cy).Bytes()),
+            IMG_OK);
+        EXPECT_EQ(PictureBytes(enlarged),
+                  ReferenceScaleUp(PictureBytes(plain), 640, 480, out.cx, out.cy))
+            << out.cx << " x " << out.cy;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LoadRawI420, EverySimdLevel(), SimdLevelName);
+
+TEST(LoadRaw, I420WorkBufferIsTwiceThePayload) {
     const std::vector<uint8_t> planes = RandomBytes(460800, 5);
     CSnapshotImage plain({640, 480});
     ASSERT_EQ(Load(plain, RawFileBuilder::I420(640, 480, planes).Bytes()), IMG_OK);
     EXPECT_EQ(plain.WorkCapacity(), 921600u);
-
-    CSnapshotImage enlarged({640, 480});
-    ASSERT_EQ(Load(enlarged, RawFileBuilder::I420(640, 480, planes).Output(1024, 768).Bytes()),
-              IMG_OK);
-    EXPECT_EQ(PictureBytes(enlarged), ReferenceScaleUp(PictureBytes(plain), 640, 480, 1024, 768));
 }
 
 TEST(LoadRaw, Rgb24PayloadLongerThanThePictureIsAccepted) {
