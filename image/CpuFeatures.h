@@ -16,3 +16,17 @@ bool SimdLevelSupported(SimdLevel level);
 SimdLevel ActiveSimdLevel();
 void OverrideSimdLevel(SimdLevel level);
 void ClearSimdOverride();
+
+// The one of three implementations that suits the active level.
+template <class Function>
+Function ForActiveLevel(Function portable, Function sse41, Function avx2) {
+    switch (ActiveSimdLevel()) {
+        case SimdLevel::avx2:
+            return avx2;
+        case SimdLevel::sse41:
+            return sse41;
+        case SimdLevel::portable:
+            break;
+    }
+    return portable;
+}

@@ -111,16 +111,10 @@ using PairKernel = size_t (*)(const I420RowPair&);
 // The vector kernel for the active level, or null for the portable path.
 PairKernel ChoosePairKernel() {
 #if defined(__x86_64__) || defined(__i386__)
-    switch (ActiveSimdLevel()) {
-        case SimdLevel::avx2:
-            return &ConvertPairAvx2;
-        case SimdLevel::sse41:
-            return &ConvertPairSse41;
-        case SimdLevel::portable:
-            break;
-    }
-#endif
+    return ForActiveLevel<PairKernel>(nullptr, &ConvertPairSse41, &ConvertPairAvx2);
+#else
     return nullptr;
+#endif
 }
 
 // Pixels from `begin` to the end of the pair's rows, a chunk of chroma

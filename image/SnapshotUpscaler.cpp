@@ -83,30 +83,18 @@ using BlendKernel = void (*)(const uint8_t*, const uint8_t*, uint8_t*, size_t, u
 
 StretchKernel ChooseStretch() {
 #if defined(__x86_64__) || defined(__i386__)
-    switch (ActiveSimdLevel()) {
-        case SimdLevel::avx2:
-            return &StretchRowAvx2;
-        case SimdLevel::sse41:
-            return &StretchRowSse41;
-        case SimdLevel::portable:
-            break;
-    }
-#endif
+    return ForActiveLevel<StretchKernel>(nullptr, &StretchRowSse41, &StretchRowAvx2);
+#else
     return nullptr;
+#endif
 }
 
 BlendKernel ChooseBlend() {
 #if defined(__x86_64__) || defined(__i386__)
-    switch (ActiveSimdLevel()) {
-        case SimdLevel::avx2:
-            return &BlendRowsAvx2;
-        case SimdLevel::sse41:
-            return &BlendRowsSse41;
-        case SimdLevel::portable:
-            break;
-    }
-#endif
+    return ForActiveLevel<BlendKernel>(&BlendRowsPortable, &BlendRowsSse41, &BlendRowsAvx2);
+#else
     return &BlendRowsPortable;
+#endif
 }
 
 // Stretches source rows across: vector groups where they fit, the plain
