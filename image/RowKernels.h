@@ -23,6 +23,13 @@ typename Ops::V WeighPairs(typename Ops::V weights, typename Ops::V signedPairs)
     return Ops::ShiftRight16(Ops::Xor(sum, Ops::Set16(-32768)), 8);
 }
 
+// Equal weights, the middle of a doubled row: (a + b) >> 1 is the rounded-
+// up average less the bit it rounded up.
+template <class Ops>
+typename Ops::V Halfway(typename Ops::V a, typename Ops::V b) {
+    return Ops::Sub8(Ops::Average8(a, b), Ops::And(Ops::Xor(a, b), Ops::Set8(1)));
+}
+
 template <class Ops>
 void StretchRowVector(const uint8_t* in, uint8_t* out, const StretchPlan& plan) {
     using V = typename Ops::V;
@@ -41,11 +48,52 @@ void StretchRowVector(const uint8_t* in, uint8_t* out, const StretchPlan& plan) 
     }
 }
 
-// Equal weights, the middle of a doubled row: (a + b) >> 1 is the rounded-
-// up average less the bit it rounded up.
+// The 30 output bytes of five doubled source pixels, in two 16-byte chunks
+// (the last two bytes of the second are left for the next step): even
+// output pixels from the source bytes, odd ones from the means.
+struct DoublingMasks {
+    int8_t fromSource[2][16];
+    int8_t fromMeans[2][16];
+};
+
+constexpr DoublingMasks MakeDoublingMasks() {
+    DoublingMasks m{};
+    for (int chunk = 0; chunk < 2; ++chunk) {
+        for (int p = 0; p < 16; ++p) {
+            const int byte = 16 * chunk + p;
+            const int pixel = byte / 3;
+            const int8_t source = static_cast<int8_t>(pixel / 2 * 3 + byte % 3);
+            const bool used = byte < 30;
+            m.fromSource[chunk][p] = used && pixel % 2 == 0 ? source : -1;
+            m.fromMeans[chunk][p] = used && pixel % 2 == 1 ? source : -1;
+        }
+    }
+    return m;
+}
+
+constexpr DoublingMasks kDoubling = MakeDoublingMasks();
+
+// A lane doubles five source pixels: its load starts at their first byte,
+// the means need the three bytes after them too.
 template <class Ops>
-typename Ops::V Halfway(typename Ops::V a, typename Ops::V b) {
-    return Ops::Sub8(Ops::Average8(a, b), Ops::And(Ops::Xor(a, b), Ops::Set8(1)));
+void DoubleRowVector(const uint8_t* in, uint8_t* out, int32_t pixels) {
+    using V = typename Ops::V;
+    constexpr int32_t kStep = 5 * static_cast<int32_t>(Ops::kGroupsPerStep);
+    const V fromSource[2] = {Ops::Broadcast(kDoubling.fromSource[0]),
+                             Ops::Broadcast(kDoubling.fromSource[1])};
+    const V fromMeans[2] = {Ops::Broadcast(kDoubling.fromMeans[0]),
+                            Ops::Broadcast(kDoubling.fromMeans[1])};
+    for (int32_t x = 0; x < pixels; x += kStep) {
+        const uint8_t* a = in + 3 * x;
+        const V source = Ops::Join(a, a + 15);
+        const V means = Halfway<Ops>(source, Ops::Join(a + 3, a + 18));
+        V chunks[2];
+        for (int c = 0; c < 2; ++c) {
+            chunks[c] =
+                Ops::Or(Ops::Shuffle8(source, fromSource[c]), Ops::Shuffle8(means, fromMeans[c]));
+        }
+        Ops::StoreDoubled(chunks, out + 6 * x);
+    }
 }
 
 template <class Ops>

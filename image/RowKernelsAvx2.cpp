@@ -24,12 +24,28 @@ struct Avx2RowOps {
         _mm_storeu_si128(static_cast<__m128i*>(second), _mm256_extracti128_si256(v, 1));
     }
 
+    // Lane 0 doubles the first five pixels, lane 1 the next five: their
+    // chunks go in order, each overwriting the unused end of the one before.
+    static void StoreDoubled(const V* chunks, uint8_t* out) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(chunks[0]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm256_castsi256_si128(chunks[1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 30),
+                         _mm256_extracti128_si256(chunks[0], 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 46),
+                         _mm256_extracti128_si256(chunks[1], 1));
+    }
+    static V Broadcast(const int8_t* bytes) {
+        return _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+    }
+
     static V Set8(int8_t value) { return _mm256_set1_epi8(value); }
     static V Set16(int16_t value) { return _mm256_set1_epi16(value); }
     static V SetPair8(uint8_t first, uint8_t second) {
         return _mm256_set1_epi16(static_cast<int16_t>(first | (second << 8)));
     }
     static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
+    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
     static V And(V a, V b) { return _mm256_and_si256(a, b); }
     static V Sub8(V a, V b) { return _mm256_sub_epi8(a, b); }
     static V Average8(V a, V b) { return _mm256_avg_epu8(a, b); }
@@ -47,6 +63,10 @@ struct Avx2RowOps {
 
 void StretchRowAvx2(const uint8_t* in, uint8_t* out, const StretchPlan& plan) {
     StretchRowVector<Avx2RowOps>(in, out, plan);
+}
+
+void DoubleRowAvx2(const uint8_t* in, uint8_t* out, int32_t pixels) {
+    DoubleRowVector<Avx2RowOps>(in, out, pixels);
 }
 
 void BlendRowsAvx2(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t bytes,

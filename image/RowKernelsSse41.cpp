@@ -14,12 +14,19 @@ struct Sse41RowOps {
     static V Join(const void* first, const void*) { return Load(first); }
     static void StoreSplit(void* first, void*, V v) { Store(first, v); }
 
+    static void StoreDoubled(const V* chunks, uint8_t* out) {
+        Store(out, chunks[0]);
+        Store(out + 16, chunks[1]);
+    }
+    static V Broadcast(const int8_t* bytes) { return Load(bytes); }
+
     static V Set8(int8_t value) { return _mm_set1_epi8(value); }
     static V Set16(int16_t value) { return _mm_set1_epi16(value); }
     static V SetPair8(uint8_t first, uint8_t second) {
         return _mm_set1_epi16(static_cast<int16_t>(first | (second << 8)));
     }
     static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
     static V And(V a, V b) { return _mm_and_si128(a, b); }
     static V Sub8(V a, V b) { return _mm_sub_epi8(a, b); }
     static V Average8(V a, V b) { return _mm_avg_epu8(a, b); }
@@ -37,6 +44,10 @@ struct Sse41RowOps {
 
 void StretchRowSse41(const uint8_t* in, uint8_t* out, const StretchPlan& plan) {
     StretchRowVector<Sse41RowOps>(in, out, plan);
+}
+
+void DoubleRowSse41(const uint8_t* in, uint8_t* out, int32_t pixels) {
+    DoubleRowVector<Sse41RowOps>(in, out, pixels);
 }
 
 void BlendRowsSse41(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t bytes,

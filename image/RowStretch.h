@@ -33,13 +33,25 @@ struct StretchPlan {
     uint8_t weightsHigh[kMaxStretchGroups][16];
 };
 
-// Plans the first outputs of a line of nIn samples stretched to nOut;
-// returns how many output pixels the groups make. The rest, near the end of
-// the line where a load or a 16-byte store would leave it, are made by the
-// plain loop.
-int32_t PlanStretch(const ScaleTap* taps, int32_t nIn, int32_t nOut, StretchPlan& plan);
+// Plans the outputs of a line of nIn samples stretched to nOut from output
+// pixel `first` on; returns the output pixel the groups end at. The rest, if
+// a line is too short for a load, are made by the plain loop.
+int32_t PlanStretch(const ScaleTap* taps, int32_t nIn, int32_t nOut, int32_t first,
+                    StretchPlan& plan);
+
+// Doubling a line (640 -> 1280): output 2k is source pixel k and output
+// 2k + 1 the truncated mean of pixels k and k + 1, which is what the plan
+// computes for that ratio. The doubling kernels make the outputs of the
+// first `pixels` source pixels (a multiple of 10), reading at most four
+// bytes past them, and leave two bytes after their outputs for whatever
+// comes next.
+constexpr int32_t DoubledSourcePixels(int32_t nIn) {
+    return nIn < 2 ? 0 : (nIn * 3 - 4) / 30 * 10;
+}
 
 #if defined(__x86_64__) || defined(__i386__)
 void StretchRowSse41(const uint8_t* in, uint8_t* out, const StretchPlan& plan);
 void StretchRowAvx2(const uint8_t* in, uint8_t* out, const StretchPlan& plan);
+void DoubleRowSse41(const uint8_t* in, uint8_t* out, int32_t pixels);
+void DoubleRowAvx2(const uint8_t* in, uint8_t* out, int32_t pixels);
 #endif

@@ -41,8 +41,10 @@ private:
     size_t m_rowBytes;
 };
 
-// A line's stretch plan and how many output pixels it makes.
+// How a line is stretched: doubled by its own kernel first where the ratio
+// is 2, then the plan's groups, up to output pixel `grouped`.
 struct PlannedLine {
+    int32_t doubled;  // source pixels
     StretchPlan plan;
     int32_t grouped;
 };
@@ -51,7 +53,8 @@ PlannedLine PlanLine(int32_t nIn, int32_t nOut) {
     ScaleTap taps[kLongestLine];
     BuildScaleTaps(*FindRatioTable(nIn, nOut), nIn, nOut, taps);
     PlannedLine line;
-    line.grouped = PlanStretch(taps, nIn, nOut, line.plan);
+    line.doubled = nOut == 2 * nIn ? DoubledSourcePixels(nIn) : 0;
+    line.grouped = PlanStretch(taps, nIn, nOut, 2 * line.doubled, line.plan);
     return line;
 }
 
@@ -79,11 +82,20 @@ const PlannedLine* PlannedLineFor(int32_t nIn, int32_t nOut) {
 }
 
 using StretchKernel = void (*)(const uint8_t*, uint8_t*, const StretchPlan&);
+using DoubleKernel = void (*)(const uint8_t*, uint8_t*, int32_t);
 using BlendKernel = void (*)(const uint8_t*, const uint8_t*, uint8_t*, size_t, uint16_t, uint16_t);
 
 StretchKernel ChooseStretch() {
 #if defined(__x86_64__) || defined(__i386__)
     return ForActiveLevel<StretchKernel>(nullptr, &StretchRowSse41, &StretchRowAvx2);
+#else
+    return nullptr;
+#endif
+}
+
+DoubleKernel ChooseDouble() {
+#if defined(__x86_64__) || defined(__i386__)
+    return ForActiveLevel<DoubleKernel>(nullptr, &DoubleRowSse41, &DoubleRowAvx2);
 #else
     return nullptr;
 #endif
@@ -102,7 +114,11 @@ BlendKernel ChooseBlend() {
 class RowStretcher {
 public:
     RowStretcher(const ScaleTap* taps, int32_t srcW, int32_t dstW)
-        : m_taps(taps), m_dstW(dstW), m_identity(srcW == dstW), m_kernel(ChooseStretch()) {
+        : m_taps(taps),
+          m_dstW(dstW),
+          m_identity(srcW == dstW),
+          m_kernel(ChooseStretch()),
+          m_double(ChooseDouble()) {
         if (m_kernel != nullptr && !m_identity) {
             m_planned = PlannedLineFor(srcW, dstW);
         }
@@ -115,6 +131,7 @@ public:
         }
         int32_t i = 0;
         if (m_planned != nullptr) {
+            m_double(in, out, m_planned->doubled);
             m_kernel(in, out, m_planned->plan);
             i = m_planned->grouped;
             out += static_cast<size_t>(i) * kBytesPerSample;
@@ -135,6 +152,7 @@ private:
     int32_t m_dstW;
     bool m_identity;  // a line that keeps its length is copied
     StretchKernel m_kernel;
+    DoubleKernel m_double;
     const PlannedLine* m_planned = nullptr;
 };
 
@@ -261,13 +279,14 @@ void CopyGroup(size_t from, size_t to, StretchPlan& plan) {
 // load, then one group for the last 16 bytes of the line, which remakes a
 // few bytes of the group before it with the same values. Loads near the end
 // of the source line start early enough to stay inside it.
-int32_t PlanStretch(const ScaleTap* taps, int32_t nIn, int32_t nOut, StretchPlan& plan) {
+int32_t PlanStretch(const ScaleTap* taps, int32_t nIn, int32_t nOut, int32_t first,
+                    StretchPlan& plan) {
     constexpr int32_t kWindow = 16;
     constexpr int32_t kMostPixels = 5;  // 15 output bytes
     const int32_t inBytes = nIn * kBytesPerSample;
     const int32_t outBytes = nOut * kBytesPerSample;
     plan.count = 0;
-    int32_t i = 0;
+    int32_t i = first;
     // One slot stays free for the padding copy.
     while (i < nOut && inBytes >= kWindow && outBytes >= kWindow &&
            plan.count + 1 < static_cast<size_t>(kMaxStretchGroups)) {
