@@ -33,21 +33,12 @@ struct Avx2Ops {
     static V MulHigh16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
     static V MultiplyAdd16(V a, V b) { return _mm256_madd_epi16(a, b); }
     static V ShiftLeft32(V a, int bits) { return _mm256_slli_epi32(a, bits); }
+    static V Set32(int32_t value) { return _mm256_set1_epi32(value); }
+    static V ShiftRightArithmetic32(V a, int bits) { return _mm256_srai_epi32(a, bits); }
     static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
-    static F AddFloat(F a, F b) { return _mm256_add_ps(a, b); }
-    static F SubFloat(F a, F b) { return _mm256_sub_ps(a, b); }
-    static F AndFloat(F a, F b) { return _mm256_and_ps(a, b); }
-    static F OrFloat(F a, F b) { return _mm256_or_ps(a, b); }
-    static F AndNotFloat(F a, F b) { return _mm256_andnot_ps(a, b); }
-    static F AbsFloat(F a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
-    static F Less(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
-    static F AtLeast(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
-    static F Equal(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
-    static V FloatBits(F a) { return _mm256_castps_si256(a); }
     static F ToFloat(V a) { return _mm256_cvtepi32_ps(a); }
+    static V ToIntTruncated(F a) { return _mm256_cvttps_epi32(a); }
     static F Mul(F a, F b) { return _mm256_mul_ps(a, b); }
-    static F Floor(F a) { return _mm256_floor_ps(a); }
-    static V ToInt(F a) { return _mm256_cvtps_epi32(a); }
     static V Pack32(V low, V high) { return _mm256_packs_epi32(low, high); }
     static uint32_t MoveMask8(V a) { return static_cast<uint32_t>(_mm256_movemask_epi8(a)); }
 
@@ -56,12 +47,14 @@ struct Avx2Ops {
     }
     static V UnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
     static V UnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
-    static V And(V a, V b) { return _mm256_and_si256(a, b); }
-    static V ShiftRight16(V a, int bits) { return _mm256_srli_epi16(a, bits); }
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V PackUs16(V a, V b) { return _mm256_packus_epi16(a, b); }
     static V Shuffle8(V a, V mask) { return _mm256_shuffle_epi8(a, mask); }
-    static V Blend8(V a, V b, V mask) { return _mm256_blendv_epi8(a, b, mask); }
+    static V And(V a, V b) { return _mm256_and_si256(a, b); }
+    static V CmpEq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    static V AddSaturated8(V a, V b) { return _mm256_adds_epu8(a, b); }
+    static V SubSaturated8(V a, V b) { return _mm256_subs_epu8(a, b); }
     // Lane 0 holds the chunks of pixels 0-15, lane 1 those of pixels 16-31.
     static void StoreChunks(const V* chunks, uint8_t* out) {
         for (int k = 0; k < 3; ++k) {

@@ -29,21 +29,12 @@ struct Sse41Ops {
     static V MulHigh16(V a, V b) { return _mm_mulhi_epi16(a, b); }
     static V MultiplyAdd16(V a, V b) { return _mm_madd_epi16(a, b); }
     static V ShiftLeft32(V a, int bits) { return _mm_slli_epi32(a, bits); }
+    static V Set32(int32_t value) { return _mm_set1_epi32(value); }
+    static V ShiftRightArithmetic32(V a, int bits) { return _mm_srai_epi32(a, bits); }
     static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
-    static F AddFloat(F a, F b) { return _mm_add_ps(a, b); }
-    static F SubFloat(F a, F b) { return _mm_sub_ps(a, b); }
-    static F AndFloat(F a, F b) { return _mm_and_ps(a, b); }
-    static F OrFloat(F a, F b) { return _mm_or_ps(a, b); }
-    static F AndNotFloat(F a, F b) { return _mm_andnot_ps(a, b); }
-    static F AbsFloat(F a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
-    static F Less(F a, F b) { return _mm_cmplt_ps(a, b); }
-    static F AtLeast(F a, F b) { return _mm_cmpge_ps(a, b); }
-    static F Equal(F a, F b) { return _mm_cmpeq_ps(a, b); }
-    static V FloatBits(F a) { return _mm_castps_si128(a); }
     static F ToFloat(V a) { return _mm_cvtepi32_ps(a); }
+    static V ToIntTruncated(F a) { return _mm_cvttps_epi32(a); }
     static F Mul(F a, F b) { return _mm_mul_ps(a, b); }
-    static F Floor(F a) { return _mm_floor_ps(a); }
-    static V ToInt(F a) { return _mm_cvtps_epi32(a); }
     static V Pack32(V low, V high) { return _mm_packs_epi32(low, high); }
     static uint32_t MoveMask8(V a) { return static_cast<uint32_t>(_mm_movemask_epi8(a)); }
 
@@ -52,12 +43,14 @@ struct Sse41Ops {
     }
     static V UnpackLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
     static V UnpackHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
-    static V And(V a, V b) { return _mm_and_si128(a, b); }
-    static V ShiftRight16(V a, int bits) { return _mm_srli_epi16(a, bits); }
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V PackUs16(V a, V b) { return _mm_packus_epi16(a, b); }
     static V Shuffle8(V a, V mask) { return _mm_shuffle_epi8(a, mask); }
-    static V Blend8(V a, V b, V mask) { return _mm_blendv_epi8(a, b, mask); }
+    static V And(V a, V b) { return _mm_and_si128(a, b); }
+    static V CmpEq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    static V AddSaturated8(V a, V b) { return _mm_adds_epu8(a, b); }
+    static V SubSaturated8(V a, V b) { return _mm_subs_epu8(a, b); }
     static void StoreChunks(const V* chunks, uint8_t* out) {
         for (int k = 0; k < 3; ++k) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), chunks[k]);

@@ -24,7 +24,7 @@ I420DeltaTables::I420DeltaTables() : green(65536) {
     for (int u = 0; u < 256; ++u) {
         for (int v = 0; v < 256; ++v) {
             const int s = 34414 * (u - 128) + 71414 * (v - 128);
-            green[u * 256 + v] = (s % 100000 == 0 && s != 0)
+            green[u * 256 + v] = GreenIsWhole(u - 128, v - 128)
                                      ? kExceptional
                                      : static_cast<int16_t>(FloorDivide(-s, 100000));
         }

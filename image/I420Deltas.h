@@ -20,6 +20,13 @@
 
 #include <vector>
 
+// True for the (U, V) pairs (stored byte - 128) whose green is a whole
+// number: S a multiple of 100000 other than 0.
+constexpr bool GreenIsWhole(int u, int v) {
+    const int s = 34414 * u + 71414 * v;
+    return s != 0 && s % 100000 == 0;
+}
+
 struct I420DeltaTables {
     // Marks a (U, V) pair whose green depends on Y beyond a delta.
     static constexpr int16_t kExceptional = INT16_MIN;

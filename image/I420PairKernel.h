@@ -14,70 +14,105 @@
 #include <cstdint>
 
 #include "I420ConverterKernels.h"
+#include "I420Deltas.h"
 
 namespace {  // each kernel's translation unit has its own copy
 
-// Interleaves 16 blue, green and red bytes into 48 bytes B G R B G R ...
-// A channel holds its 16 pixels even ones first: pixels 0, 2, ... 14, then
-// 1, 3, ... 15. Chunk k (output bytes 16k .. 16k + 15) takes byte p from
-// channel (16k + p) mod 3. Each channel is shuffled once, so that byte p
-// holds the pixel the channel gives at p in whichever chunk that is; each
-// chunk then selects its bytes from the three.
-struct InterleaveMasks {
-    int8_t shuffle[3][16];    // per channel: the pixel at byte p
-    int8_t takeGreen[3][16];  // per chunk: -128 where byte p is green
-    int8_t takeRed[3][16];    // per chunk: -128 where byte p is red
+// A lane's 16 pixels make 48 output bytes B G R B G R ..., in three chunks
+// of 16: byte p of chunk k is channel (16k + p) mod 3 of pixel
+// (16k + p) / 3, whose chroma sample is pixel / 2. Per step, each chunk's
+// deltas are laid out in that order as two bytes, what to add and what to
+// subtract (one of them 0), shuffled from three packed registers: blue's
+// and green's positive parts (bytes 0-7 and 8-15 of a lane, one per
+// sample), their negative parts, and red's positive then negative part.
+// Each row then only spreads its luma into output order and adds and
+// subtracts with unsigned saturation, which clamps to 0..255 exactly as the
+// formula does.
+struct OutputOrderMasks {
+    int8_t luma[3][16];       // per chunk: the pixel of byte p
+    int8_t blueGreen[3][16];  // per chunk: byte of the blue/green register, -1 for red
+    int8_t redPositive[3][16];
+    int8_t redNegative[3][16];
 };
 
-constexpr InterleaveMasks MakeInterleaveMasks() {
-    InterleaveMasks m{};
+constexpr OutputOrderMasks MakeOutputOrderMasks() {
+    OutputOrderMasks m{};
     for (int k = 0; k < 3; ++k) {
         for (int p = 0; p < 16; ++p) {
             const int byte = 16 * k + p;
             const int channel = byte % 3;
             const int pixel = byte / 3;
-            m.shuffle[channel][p] = static_cast<int8_t>(pixel % 2 == 0 ? pixel / 2 : 8 + pixel / 2);
-            m.takeGreen[k][p] = channel == 1 ? -128 : 0;
-            m.takeRed[k][p] = channel == 2 ? -128 : 0;
+            const int sample = pixel / 2;
+            m.luma[k][p] = static_cast<int8_t>(pixel);
+            m.blueGreen[k][p] = static_cast<int8_t>(channel == 2 ? -1 : 8 * channel + sample);
+            m.redPositive[k][p] = static_cast<int8_t>(channel == 2 ? sample : -1);
+            m.redNegative[k][p] = static_cast<int8_t>(channel == 2 ? 8 + sample : -1);
         }
     }
     return m;
 }
 
-constexpr InterleaveMasks kInterleave = MakeInterleaveMasks();
+constexpr OutputOrderMasks kOutputOrder = MakeOutputOrderMasks();
 
 template <class Ops>
-struct InterleaveRegisters {
+struct OutputOrderRegisters {
     using V = typename Ops::V;
-    V shuffle[3];
-    V takeGreen[3];
-    V takeRed[3];
+    V luma[3];
+    V blueGreen[3];
+    V redPositive[3];
+    V redNegative[3];
 
-    InterleaveRegisters() {
-        for (int i = 0; i < 3; ++i) {
-            shuffle[i] = Ops::Broadcast(kInterleave.shuffle[i]);
-            takeGreen[i] = Ops::Broadcast(kInterleave.takeGreen[i]);
-            takeRed[i] = Ops::Broadcast(kInterleave.takeRed[i]);
+    OutputOrderRegisters() {
+        for (int k = 0; k < 3; ++k) {
+            luma[k] = Ops::Broadcast(kOutputOrder.luma[k]);
+            blueGreen[k] = Ops::Broadcast(kOutputOrder.blueGreen[k]);
+            redPositive[k] = Ops::Broadcast(kOutputOrder.redPositive[k]);
+            redNegative[k] = Ops::Broadcast(kOutputOrder.redNegative[k]);
         }
     }
 };
 
-// Green and whether the pixels need the doubles, from -S in float lanes:
-// -S and q x 100000 are exact (whole numbers under 2^24), so is the
-// remainder r. The estimate q is off by at most one either way, leaving r in
-// [-2, 100002); floor(r x 1.000005e-5) is then exactly the correction, and a
-// remainder of 0 or 100000 marks a whole multiple.
+// Green is floor(-S / 100000) = floor(floor(-S / 32) / 3125). The inner
+// floor is an arithmetic shift; offset by 137 x 3125 the dividend n is
+// never negative and stays under 2^20, exact as a float, and the quotient
+// is a whole number or at least 1/3125 away from one. Multiplying by 1/3125
+// made larger by a factor 1 + 5e-7 lifts a whole quotient over any rounding
+// and a fraction by less than 2e-4, so truncation gives the floor.
+constexpr int32_t kGreenOffset = 137;
+constexpr float kInverseOf3125 = static_cast<float>(1.0 / 3125 * (1 + 5e-7));
+
 template <class Ops>
-void GreenOfLanes(typename Ops::F negS, typename Ops::V& green, typename Ops::V& exceptional) {
-    using F = typename Ops::F;
-    const F zero = Ops::SetFloat(0.0f);
-    const F divisor = Ops::SetFloat(100000.0f);
-    const F estimate = Ops::Floor(Ops::Mul(negS, Ops::SetFloat(1e-5f)));
-    const F remainder = Ops::SubFloat(negS, Ops::Mul(estimate, divisor));
-    const F correction = Ops::Floor(Ops::Mul(remainder, Ops::SetFloat(1.000005e-5f)));
-    green = Ops::ToInt(Ops::AddFloat(estimate, correction));
-    const F whole = Ops::OrFloat(Ops::Equal(remainder, zero), Ops::Equal(remainder, divisor));
-    exceptional = Ops::FloatBits(Ops::AndNotFloat(Ops::Equal(negS, zero), whole));
+typename Ops::V GreenOfLanes(typename Ops::V negS) {
+    const typename Ops::V n =
+        Ops::Add32(Ops::ShiftRightArithmetic32(negS, 5), Ops::Set32(kGreenOffset * 3125));
+    return Ops::ToIntTruncated(Ops::Mul(Ops::ToFloat(n), Ops::SetFloat(kInverseOf3125)));
+}
+
+// The (U, V) pairs whose green depends on Y: S is a whole multiple of
+// 100000 other than 0 only for these two.
+constexpr int16_t kWholeGreenU = -100;
+constexpr int16_t kWholeGreenV = 100;
+
+constexpr bool OnlyTheKnownPairsHaveWholeGreen() {
+    for (int u = -128; u < 128; ++u) {
+        for (int v = -128; v < 128; ++v) {
+            const bool known = (u == kWholeGreenU && v == kWholeGreenV) ||
+                               (u == -kWholeGreenU && v == -kWholeGreenV);
+            if (GreenIsWhole(u, v) != known) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(OnlyTheKnownPairsHaveWholeGreen(), "the exceptional (U, V) pairs changed");
+
+template <class Ops>
+typename Ops::V IsWholeGreenPair(typename Ops::V u, typename Ops::V v) {
+    const auto pairIs = [&](int16_t pu, int16_t pv) {
+        return Ops::And(Ops::CmpEq16(u, Ops::Set16(pu)), Ops::CmpEq16(v, Ops::Set16(pv)));
+    };
+    return Ops::Or(pairIs(kWholeGreenU, kWholeGreenV), pairIs(-kWholeGreenU, -kWholeGreenV));
 }
 
 // A step's deltas, a 16-bit lane per sample.
@@ -107,40 +142,52 @@ StepDeltas<Ops> DeltasOfStep(const uint8_t* storedU, const uint8_t* storedV) {
 
     const V pairs[2] = {Ops::UnpackLo16(u, v), Ops::UnpackHi16(u, v)};
     V green[2];
-    V exceptional[2];
     for (int half = 0; half < 2; ++half) {
         const V high = Ops::MultiplyAdd16(pairs[half], Ops::SetPair16(-1, -2));
         const V low = Ops::MultiplyAdd16(pairs[half], Ops::SetPair16(-1646, -5878));
-        const V negS = Ops::Add32(Ops::ShiftLeft32(high, 15), low);
-        GreenOfLanes<Ops>(Ops::ToFloat(negS), green[half], exceptional[half]);
+        green[half] = GreenOfLanes<Ops>(Ops::Add32(Ops::ShiftLeft32(high, 15), low));
     }
     // The unpacks split each lane's samples in halves; packing puts them back.
-    d.green = Ops::Pack32(green[0], green[1]);
-    d.exceptional = Ops::MoveMask8(Ops::Pack32(exceptional[0], exceptional[1]));
+    d.green = Ops::Sub16(Ops::Pack32(green[0], green[1]), Ops::Set16(kGreenOffset));
+    d.exceptional = Ops::MoveMask8(IsWholeGreenPair<Ops>(u, v));
     return d;
 }
 
-// One channel of a step's pixels: luma plus deltas, clamped by unsigned
-// saturation, even pixels first in each lane. A 16-bit lane of luma holds
-// the two pixels of one sample, the even one in its low byte.
+// A step's deltas in output byte order: what to add and what to subtract.
 template <class Ops>
-typename Ops::V Channel(typename Ops::V even, typename Ops::V odd, typename Ops::V delta) {
-    return Ops::PackUs16(Ops::Add16(even, delta), Ops::Add16(odd, delta));
+struct StepBytes {
+    using V = typename Ops::V;
+    V add[3];
+    V subtract[3];
+};
+
+template <class Ops>
+StepBytes<Ops> BytesOfStep(const StepDeltas<Ops>& d, const OutputOrderRegisters<Ops>& masks) {
+    using V = typename Ops::V;
+    const V zero = Ops::Zero();
+    // Unsigned saturation keeps the positive part of each delta.
+    const V blueGreenAdd = Ops::PackUs16(d.blue, d.green);
+    const V blueGreenSubtract = Ops::PackUs16(Ops::Sub16(zero, d.blue), Ops::Sub16(zero, d.green));
+    const V red = Ops::PackUs16(d.red, Ops::Sub16(zero, d.red));
+    StepBytes<Ops> bytes;
+    for (int k = 0; k < 3; ++k) {
+        bytes.add[k] = Ops::Or(Ops::Shuffle8(blueGreenAdd, masks.blueGreen[k]),
+                               Ops::Shuffle8(red, masks.redPositive[k]));
+        bytes.subtract[k] = Ops::Or(Ops::Shuffle8(blueGreenSubtract, masks.blueGreen[k]),
+                                    Ops::Shuffle8(red, masks.redNegative[k]));
+    }
+    return bytes;
 }
 
 template <class Ops>
-void ConvertStep(const uint8_t* luma, const StepDeltas<Ops>& d,
-                 const InterleaveRegisters<Ops>& masks, uint8_t* out) {
+void ConvertStep(const uint8_t* luma, const StepBytes<Ops>& bytes,
+                 const OutputOrderRegisters<Ops>& masks, uint8_t* out) {
     using V = typename Ops::V;
     const V y = Ops::LoadLuma(luma);
-    const V even = Ops::And(y, Ops::Set16(0xFF));
-    const V odd = Ops::ShiftRight16(y, 8);
-    const V b = Ops::Shuffle8(Channel<Ops>(even, odd, d.blue), masks.shuffle[0]);
-    const V g = Ops::Shuffle8(Channel<Ops>(even, odd, d.green), masks.shuffle[1]);
-    const V r = Ops::Shuffle8(Channel<Ops>(even, odd, d.red), masks.shuffle[2]);
     V chunks[3];
     for (int k = 0; k < 3; ++k) {
-        chunks[k] = Ops::Blend8(Ops::Blend8(b, g, masks.takeGreen[k]), r, masks.takeRed[k]);
+        const V spread = Ops::Shuffle8(y, masks.luma[k]);
+        chunks[k] = Ops::SubSaturated8(Ops::AddSaturated8(spread, bytes.add[k]), bytes.subtract[k]);
     }
     Ops::StoreChunks(chunks, out);
 }
@@ -165,7 +212,7 @@ template <class Ops>
 size_t ConvertPairVector(const I420RowPair& pair) {
     constexpr size_t kPixels = 2 * Ops::kSamples;
     constexpr size_t kChunkSteps = 32;
-    const InterleaveRegisters<Ops> masks;
+    const OutputOrderRegisters<Ops> masks;
     StepDeltas<Ops> deltas[kChunkSteps];
     size_t j = 0;
     while (j + kPixels <= pair.width) {
@@ -177,10 +224,11 @@ size_t ConvertPairVector(const I420RowPair& pair) {
             deltas[s] = DeltasOfStep<Ops>(pair.u + at / 2, pair.v + at / 2);
             anyExceptional |= deltas[s].exceptional;
         }
-        for (int row = 0; row < pair.rows; ++row) {
-            for (size_t s = 0; s < steps; ++s) {
-                const size_t at = j + s * kPixels;
-                ConvertStep<Ops>(pair.luma[row] + at, deltas[s], masks, pair.out[row] + 3 * at);
+        for (size_t s = 0; s < steps; ++s) {
+            const size_t at = j + s * kPixels;
+            const StepBytes<Ops> bytes = BytesOfStep<Ops>(deltas[s], masks);
+            for (int row = 0; row < pair.rows; ++row) {
+                ConvertStep<Ops>(pair.luma[row] + at, bytes, masks, pair.out[row] + 3 * at);
             }
         }
         if (anyExceptional != 0) {
