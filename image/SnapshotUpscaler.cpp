@@ -360,8 +360,8 @@ bool CanScaleUp(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH) {
 
 void BuildScaleTaps(const RatioTable& table, int32_t nIn, int32_t nOut, ScaleTap* taps) {
     int32_t c = 0;
+    int p = 0;  // i mod period, counted rather than divided
     for (int32_t i = 0; i < nOut; ++i) {
-        const int p = i % table.period;
         ScaleTap& t = taps[i];
         t.prev = c > 0 ? c - 1 : 0;  // weight 0 at phase 0: not read
         t.cur = c < nIn ? c : nIn - 1;
@@ -370,6 +370,7 @@ void BuildScaleTaps(const RatioTable& table, int32_t nIn, int32_t nOut, ScaleTap
         if (table.advances[p]) {
             ++c;
         }
+        p = p + 1 == table.period ? 0 : p + 1;
     }
 }
 
