@@ -5,9 +5,10 @@
 // or Avx2RowOps (256 bits, two groups a step), each defined in the
 // translation unit compiled for its instructions.
 //
-// Both kernels weigh a pair of bytes with one unsigned-by-signed multiply-
-// add: (w0 (x0 - 128) + w1 (x1 - 128)) + 32768 = w0 x0 + w1 x1 when
-// w0 + w1 = 256, and the sum never leaves 16 bits.
+// The stretch and the blend weigh a pair of bytes with one unsigned-by-
+// signed multiply-add: (w0 (x0 - 128) + w1 (x1 - 128)) + 32768 = w0 x0 +
+// w1 x1 when w0 + w1 = 256, and the sum never leaves 16 bits. Doubling a
+// line and blending with equal weights take truncated means.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +24,8 @@ typename Ops::V WeighPairs(typename Ops::V weights, typename Ops::V signedPairs)
     return Ops::ShiftRight16(Ops::Xor(sum, Ops::Set16(-32768)), 8);
 }
 
-// Equal weights, the middle of a doubled row: (a + b) >> 1 is the rounded-
-// up average less the bit it rounded up.
+// Equal weights, the middle of a doubled line or row: (a + b) >> 1 is the
+// rounded-up average less the bit it rounded up.
 template <class Ops>
 typename Ops::V Halfway(typename Ops::V a, typename Ops::V b) {
     return Ops::Sub8(Ops::Average8(a, b), Ops::And(Ops::Xor(a, b), Ops::Set8(1)));
