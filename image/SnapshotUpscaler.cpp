@@ -157,8 +157,8 @@ private:
 };
 
 // The two most recent stretched source rows: an output row needs source rows
-// c - 1 and c, and c only grows, so each source row is stretched once, when
-// first needed. A row that is also an output row of its own (a whole source
+// c - 1 and c, and c only moves one way, so each source row is stretched
+// once, when first needed. A row that is also an output row of its own (a whole source
 // position, x 256 >> 8) is stretched straight into that output row; others
 // go to one of two slots by parity.
 class StretchedRows {
@@ -382,7 +382,10 @@ void CSnapshotImage::ScaleUp(const uint8_t* src, uint8_t* dst, int32_t srcW, int
 
 // Output row i blends the stretched source rows c - 1 and c of its phase:
 // the same values as stretching all rows across into dst and then every
-// column down, computed a row at a time from a two-row cache.
+// column down, computed a row at a time from a two-row cache. Rows are made
+// last first: the source is then read from its first row on (the top of an
+// I420 payload), and the first rows of dst, which a save or a render reads
+// first, are the ones most recently written, still in cache.
 void ScaleUpRows(SourceRows& rows, uint8_t* dst, int32_t srcW, int32_t srcH, int32_t dstW,
                  int32_t dstH) {
     const RatioTable* across = FindRatioTable(srcW, dstW);
@@ -400,7 +403,7 @@ void ScaleUpRows(SourceRows& rows, uint8_t* dst, int32_t srcW, int32_t srcH, int
     const size_t rowBytes = static_cast<size_t>(dstW) * kBytesPerSample;
     StretchedRows stretched(rows, stretcher, rowBytes, homes, dst);
     const BlendKernel blend = ChooseBlend();
-    for (int32_t i = 0; i < dstH; ++i) {
+    for (int32_t i = dstH - 1; i >= 0; --i) {
         const ScaleTap& t = downTaps[i];
         uint8_t* out = dst + i * rowBytes;
         if (t.prevWeight == 0) {

@@ -45,7 +45,7 @@ void BuildScaleTaps(const RatioTable& table, int32_t nIn, int32_t nOut, ScaleTap
 
 // Where the upscaler takes source row r (in memory order) from: a buffer,
 // or rows made on demand (an I420 payload converted as it is stretched).
-// Rows are asked for in order, each once.
+// Rows are asked for last first, each once.
 class SourceRows {
 public:
     virtual ~SourceRows() = default;
