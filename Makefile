@@ -41,8 +41,9 @@ test-fuzz:
 	ctest --preset fuzz
 
 # Benchmarks with libyuv and libswscale as anchors; prints each goal's ratio
-# from the medians. Repetitions of all benchmarks are interleaved at random,
-# so a slow spell of a shared machine falls on ours and the anchors alike.
+# from the fastest repetitions, the medians' ratio beside it. Repetitions of
+# all benchmarks are interleaved at random, so a slow spell of a shared
+# machine falls on ours and the anchors alike.
 bench:
 	@scripts/setup --bench
 	$(call PRESETS_BUILD,bench)

@@ -166,20 +166,38 @@ void MemcpyOutput(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(EndToEndKelvaro, best, DetectSimdLevel())->Name("e2e/kelvaro");
-BENCHMARK_CAPTURE(EndToEndKelvaro, sse41, SimdLevel::sse41)->Name("e2e/kelvaro_sse41");
-BENCHMARK_CAPTURE(EndToEndKelvaro, portable, SimdLevel::portable)->Name("e2e/kelvaro_portable");
-BENCHMARK(EndToEndLibyuv)->Name("e2e/libyuv");
-BENCHMARK(EndToEndSwscale)->Name("e2e/swscale");
-BENCHMARK(ConvertKelvaro)->Name("convert/kelvaro");
-BENCHMARK(ConvertLibyuv)->Name("convert/libyuv");
-BENCHMARK_CAPTURE(ScaleKelvaro, 800, 800, 600)->Name("scale800/kelvaro");
-BENCHMARK_CAPTURE(ScaleLibyuv, 800, 800, 600)->Name("scale800/libyuv");
-BENCHMARK_CAPTURE(ScaleKelvaro, 1024, 1024, 768)->Name("scale1024/kelvaro");
-BENCHMARK_CAPTURE(ScaleLibyuv, 1024, 1024, 768)->Name("scale1024/libyuv");
-BENCHMARK_CAPTURE(ScaleKelvaro, 1280, 1280, 960)->Name("scale1280/kelvaro");
-BENCHMARK_CAPTURE(ScaleLibyuv, 1280, 1280, 960)->Name("scale1280/libyuv");
-BENCHMARK(MemcpyOutput)->Name("floor/memcpy_output");
+BENCHMARK_CAPTURE(EndToEndKelvaro, best, DetectSimdLevel())
+    ->Name("e2e/kelvaro")
+    ->ComputeStatistics("min", &Fastest);
+BENCHMARK_CAPTURE(EndToEndKelvaro, sse41, SimdLevel::sse41)
+    ->Name("e2e/kelvaro_sse41")
+    ->ComputeStatistics("min", &Fastest);
+BENCHMARK_CAPTURE(EndToEndKelvaro, portable, SimdLevel::portable)
+    ->Name("e2e/kelvaro_portable")
+    ->ComputeStatistics("min", &Fastest);
+BENCHMARK(EndToEndLibyuv)->Name("e2e/libyuv")->ComputeStatistics("min", &Fastest);
+BENCHMARK(EndToEndSwscale)->Name("e2e/swscale")->ComputeStatistics("min", &Fastest);
+BENCHMARK(ConvertKelvaro)->Name("convert/kelvaro")->ComputeStatistics("min", &Fastest);
+BENCHMARK(ConvertLibyuv)->Name("convert/libyuv")->ComputeStatistics("min", &Fastest);
+BENCHMARK_CAPTURE(ScaleKelvaro, 800, 800, 600)
+    ->Name("scale800/kelvaro")
+    ->ComputeStatistics("min", &Fastest);
+BENCHMARK_CAPTURE(ScaleLibyuv, 800, 800, 600)
+    ->Name("scale800/libyuv")
+    ->ComputeStatistics("min", &Fastest);
+BENCHMARK_CAPTURE(ScaleKelvaro, 1024, 1024, 768)
+    ->Name("scale1024/kelvaro")
+    ->ComputeStatistics("min", &Fastest);
+BENCHMARK_CAPTURE(ScaleLibyuv, 1024, 1024, 768)
+    ->Name("scale1024/libyuv")
+    ->ComputeStatistics("min", &Fastest);
+BENCHMARK_CAPTURE(ScaleKelvaro, 1280, 1280, 960)
+    ->Name("scale1280/kelvaro")
+    ->ComputeStatistics("min", &Fastest);
+BENCHMARK_CAPTURE(ScaleLibyuv, 1280, 1280, 960)
+    ->Name("scale1280/libyuv")
+    ->ComputeStatistics("min", &Fastest);
+BENCHMARK(MemcpyOutput)->Name("floor/memcpy_output")->ComputeStatistics("min", &Fastest);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
