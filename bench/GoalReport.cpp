@@ -47,9 +47,13 @@ void GoalReporter::ReportRuns(const std::vector<Run>& runs) {
 }
 
 void GoalReporter::PrintGoals() const {
+    if (m_fastest.empty()) {
+        return;  // nothing ran (a listing, or a filter that matched nothing)
+    }
     std::printf("\n%-44s %10s %10s %7s %7s %7s\n", "goal (fastest repetitions)", "ours us",
                 "anchor us", "ratio", "median", "limit");
     int missed = 0;
+    int judged = 0;
     for (const Goal& goal : kGoals) {
         const auto ours = m_fastest.find(goal.measured);
         const auto anchor = m_fastest.find(goal.anchor);
@@ -60,8 +64,9 @@ void GoalReporter::PrintGoals() const {
         const double medianRatio = m_median.at(goal.measured) / m_median.at(goal.anchor);
         const bool met = ratio <= goal.atMost;
         missed += met ? 0 : 1;
+        ++judged;
         std::printf("%-44s %10.1f %10.1f %7.2f %7.2f %7.2f %s\n", goal.what, ours->second / 1e3,
                     anchor->second / 1e3, ratio, medianRatio, goal.atMost, met ? "met" : "MISSED");
     }
-    std::printf("%d of %zu goals missed\n", missed, sizeof kGoals / sizeof kGoals[0]);
+    std::printf("%d of %d goals missed\n", missed, judged);
 }

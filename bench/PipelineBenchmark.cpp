@@ -164,42 +164,39 @@ void MemcpyOutput(benchmark::State& state) {
     }
 }
 
+// Every benchmark also reports its fastest repetition, which the goals read.
+void RegisterBenchmarks() {
+    const auto add = [](const char* name, auto function) {
+        benchmark::RegisterBenchmark(name, function)->ComputeStatistics("min", &Fastest);
+    };
+    add("e2e/kelvaro", [](benchmark::State& s) { EndToEndKelvaro(s, DetectSimdLevel()); });
+    add("e2e/kelvaro_sse41", [](benchmark::State& s) { EndToEndKelvaro(s, SimdLevel::sse41); });
+    add("e2e/kelvaro_portable",
+        [](benchmark::State& s) { EndToEndKelvaro(s, SimdLevel::portable); });
+    add("e2e/libyuv", &EndToEndLibyuv);
+    add("e2e/swscale", &EndToEndSwscale);
+    add("convert/kelvaro", &ConvertKelvaro);
+    add("convert/libyuv", &ConvertLibyuv);
+    const struct {
+        const char* kelvaro;
+        const char* libyuv;
+        int w, h;
+    } sizes[] = {{"scale800/kelvaro", "scale800/libyuv", 800, 600},
+                 {"scale1024/kelvaro", "scale1024/libyuv", 1024, 768},
+                 {"scale1280/kelvaro", "scale1280/libyuv", 1280, 960}};
+    for (const auto& size : sizes) {
+        const int w = size.w;
+        const int h = size.h;
+        add(size.kelvaro, [w, h](benchmark::State& s) { ScaleKelvaro(s, w, h); });
+        add(size.libyuv, [w, h](benchmark::State& s) { ScaleLibyuv(s, w, h); });
+    }
+    add("floor/memcpy_output", &MemcpyOutput);
+}
+
 }  // namespace
 
-BENCHMARK_CAPTURE(EndToEndKelvaro, best, DetectSimdLevel())
-    ->Name("e2e/kelvaro")
-    ->ComputeStatistics("min", &Fastest);
-BENCHMARK_CAPTURE(EndToEndKelvaro, sse41, SimdLevel::sse41)
-    ->Name("e2e/kelvaro_sse41")
-    ->ComputeStatistics("min", &Fastest);
-BENCHMARK_CAPTURE(EndToEndKelvaro, portable, SimdLevel::portable)
-    ->Name("e2e/kelvaro_portable")
-    ->ComputeStatistics("min", &Fastest);
-BENCHMARK(EndToEndLibyuv)->Name("e2e/libyuv")->ComputeStatistics("min", &Fastest);
-BENCHMARK(EndToEndSwscale)->Name("e2e/swscale")->ComputeStatistics("min", &Fastest);
-BENCHMARK(ConvertKelvaro)->Name("convert/kelvaro")->ComputeStatistics("min", &Fastest);
-BENCHMARK(ConvertLibyuv)->Name("convert/libyuv")->ComputeStatistics("min", &Fastest);
-BENCHMARK_CAPTURE(ScaleKelvaro, 800, 800, 600)
-    ->Name("scale800/kelvaro")
-    ->ComputeStatistics("min", &Fastest);
-BENCHMARK_CAPTURE(ScaleLibyuv, 800, 800, 600)
-    ->Name("scale800/libyuv")
-    ->ComputeStatistics("min", &Fastest);
-BENCHMARK_CAPTURE(ScaleKelvaro, 1024, 1024, 768)
-    ->Name("scale1024/kelvaro")
-    ->ComputeStatistics("min", &Fastest);
-BENCHMARK_CAPTURE(ScaleLibyuv, 1024, 1024, 768)
-    ->Name("scale1024/libyuv")
-    ->ComputeStatistics("min", &Fastest);
-BENCHMARK_CAPTURE(ScaleKelvaro, 1280, 1280, 960)
-    ->Name("scale1280/kelvaro")
-    ->ComputeStatistics("min", &Fastest);
-BENCHMARK_CAPTURE(ScaleLibyuv, 1280, 1280, 960)
-    ->Name("scale1280/libyuv")
-    ->ComputeStatistics("min", &Fastest);
-BENCHMARK(MemcpyOutput)->Name("floor/memcpy_output")->ComputeStatistics("min", &Fastest);
-
 int main(int argc, char** argv) {
+    RegisterBenchmarks();
     benchmark::Initialize(&argc, argv);
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
