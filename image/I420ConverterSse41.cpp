@@ -1,6 +1,7 @@
 // The vector I420 conversion on 128-bit registers: 8 chroma samples, 16
 // pixels of each row, per step.
 #include <smmintrin.h>
+
 #include "I420PairKernel.h"
 
 namespace {
