@@ -120,6 +120,9 @@ PairKernel ChoosePairKernel() {
 // Pixels from `begin` to the end of the pair's rows, a chunk of chroma
 // samples at a time.
 void ConvertPairFromTables(const I420RowPair& pair, size_t begin) {
+    if (begin >= pair.width) {
+        return;  // the vector kernel made the whole line
+    }
     const I420DeltaTables& tables = DeltaTables();
     ChunkDeltas chunk;
     for (; begin < pair.width; begin += 2 * kChunkSamples) {

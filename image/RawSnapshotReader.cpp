@@ -39,7 +39,7 @@ RawSnapshotHeader ReadHeader(CFile& file, uint64_t fileLength) {
 }
 
 // The rows of a 640 x 480 I420 payload converted as the upscaler asks for
-// them, bottom row first: the converted picture is never stored whole.
+// them, a row pair at a time: the converted picture is never stored whole.
 class I420Rows : public SourceRows {
 public:
     explicit I420Rows(const uint8_t* payload)
