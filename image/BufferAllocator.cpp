@@ -13,9 +13,7 @@ public:
     uint8_t* Allocate(uint32_t bytes) noexcept override {
         return new (kBufferAlignment, std::nothrow) uint8_t[bytes];
     }
-    void Release(uint8_t* buffer) noexcept override {
-        operator delete[](buffer, kBufferAlignment);
-    }
+    void Release(uint8_t* buffer) noexcept override { operator delete[](buffer, kBufferAlignment); }
 };
 
 }  // namespace

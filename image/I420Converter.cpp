@@ -67,10 +67,6 @@ void ConvertI420RowPortable(const uint8_t* rowY, const uint8_t* rowU, const uint
 
 namespace {
 
-uint8_t Clamp(int value) {
-    return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
-}
-
 // Chroma samples handled at a time; the deltas live on the stack.
 constexpr size_t kChunkSamples = 512;
 
@@ -131,7 +127,8 @@ void ConvertPairFromTables(const I420RowPair& pair, size_t begin) {
         const uint8_t* u = pair.u + begin / 2;
         const uint8_t* v = pair.v + begin / 2;
         chunk.Fill(tables, u, v, (count + 1) / 2);
-        const RowDeltas deltas = {chunk.blue, chunk.green, chunk.red};
+        const RowDeltas deltas = {chunk.blue, chunk.green, chunk.red,
+                                  tables.clamped + I420DeltaTables::kClampOffset};
         for (int row = 0; row < pair.rows; ++row) {
             const uint8_t* rowY = pair.luma[row] + begin;
             uint8_t* out = pair.out[row] + 3 * begin;
@@ -147,14 +144,22 @@ void ConvertPairFromTables(const I420RowPair& pair, size_t begin) {
 
 }  // namespace
 
+// A pixel pair at a time: both take the same chroma sample's deltas.
 void ConvertRowFromDeltas(const uint8_t* rowY, const RowDeltas& deltas, size_t width,
                           uint8_t* out) {
-    for (size_t j = 0; j < width; ++j) {
-        const int y = rowY[j];
-        out[0] = Clamp(y + deltas.blue[j / 2]);
-        out[1] = Clamp(y + deltas.green[j / 2]);
-        out[2] = Clamp(y + deltas.red[j / 2]);
-        out += 3;
+    for (size_t j = 0; j < width; j += 2) {
+        const uint8_t* blue = deltas.clamp + deltas.blue[j / 2];
+        const uint8_t* green = deltas.clamp + deltas.green[j / 2];
+        const uint8_t* red = deltas.clamp + deltas.red[j / 2];
+        out[0] = blue[rowY[j]];
+        out[1] = green[rowY[j]];
+        out[2] = red[rowY[j]];
+        if (j + 1 < width) {
+            out[3] = blue[rowY[j + 1]];
+            out[4] = green[rowY[j + 1]];
+            out[5] = red[rowY[j + 1]];
+        }
+        out += 6;
     }
 }
 

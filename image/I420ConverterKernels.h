@@ -16,6 +16,7 @@ struct RowDeltas {
     const int16_t* blue;
     const int16_t* green;
     const int16_t* red;
+    const uint8_t* clamp;  // clamp[value] is value clamped to 0 .. 255
 };
 
 void ConvertRowFromDeltas(const uint8_t* rowY, const RowDeltas& deltas, size_t width, uint8_t* out);

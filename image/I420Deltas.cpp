@@ -3,6 +3,10 @@
 
 #include <cmath>
 
+static_assert(1.772 * 128 < I420DeltaTables::kClampOffset &&
+                  255 + 1.772 * 127 < 768 - I420DeltaTables::kClampOffset,
+              "luma plus the largest delta must stay inside the clamp table");
+
 namespace {
 
 int FloorDivide(int numerator, int denominator) {
@@ -28,6 +32,10 @@ I420DeltaTables::I420DeltaTables() : green(65536) {
                                      ? kExceptional
                                      : static_cast<int16_t>(FloorDivide(-s, 100000));
         }
+    }
+    for (int i = 0; i < 768; ++i) {
+        const int value = i - kClampOffset;
+        clamped[i] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
     }
 }
 

@@ -109,12 +109,31 @@ BlendKernel ChooseBlend() {
 #endif
 }
 
+// A whole line doubled without vector instructions: output 2k is source
+// pixel k, output 2k + 1 the truncated mean of pixels k and k + 1, and the
+// last pixel's neighbour is itself (both weights 128).
+void DoubleLinePortable(const uint8_t* in, uint8_t* out, int32_t nIn) {
+    for (int32_t k = 0; k + 1 < nIn; ++k) {
+        for (int b = 0; b < kBytesPerSample; ++b) {
+            out[b] = in[b];
+            out[kBytesPerSample + b] = static_cast<uint8_t>((in[b] + in[kBytesPerSample + b]) >> 1);
+        }
+        in += kBytesPerSample;
+        out += 2 * kBytesPerSample;
+    }
+    for (int b = 0; b < kBytesPerSample; ++b) {
+        out[b] = in[b];
+        out[kBytesPerSample + b] = in[b];
+    }
+}
+
 // Stretches source rows across: vector groups where they fit, the plain
 // loop for the rest of the line.
 class RowStretcher {
 public:
     RowStretcher(const ScaleTap* taps, int32_t srcW, int32_t dstW)
         : m_taps(taps),
+          m_srcW(srcW),
           m_dstW(dstW),
           m_identity(srcW == dstW),
           m_kernel(ChooseStretch()),
@@ -127,6 +146,10 @@ public:
     void Stretch(const uint8_t* in, uint8_t* out) const {
         if (m_identity) {
             std::memcpy(out, in, static_cast<size_t>(m_dstW) * kBytesPerSample);
+            return;
+        }
+        if (m_kernel == nullptr && m_dstW == 2 * m_srcW) {
+            DoubleLinePortable(in, out, m_srcW);
             return;
         }
         int32_t i = 0;
@@ -149,6 +172,7 @@ public:
 
 private:
     const ScaleTap* m_taps;
+    int32_t m_srcW;
     int32_t m_dstW;
     bool m_identity;  // a line that keeps its length is copied
     StretchKernel m_kernel;
