@@ -147,19 +147,19 @@ void ConvertPairFromTables(const I420RowPair& pair, size_t begin) {
 // A pixel pair at a time: both take the same chroma sample's deltas.
 void ConvertRowFromDeltas(const uint8_t* rowY, const RowDeltas& deltas, size_t width,
                           uint8_t* out) {
-    for (size_t j = 0; j < width; j += 2) {
+    for (size_t j = 0; j < width; j += 2, out += 6) {
         const uint8_t* blue = deltas.clamp + deltas.blue[j / 2];
         const uint8_t* green = deltas.clamp + deltas.green[j / 2];
         const uint8_t* red = deltas.clamp + deltas.red[j / 2];
         out[0] = blue[rowY[j]];
         out[1] = green[rowY[j]];
         out[2] = red[rowY[j]];
-        if (j + 1 < width) {
-            out[3] = blue[rowY[j + 1]];
-            out[4] = green[rowY[j + 1]];
-            out[5] = red[rowY[j + 1]];
+        if (j + 1 == width) {
+            return;  // an odd width ends on half a pair
         }
-        out += 6;
+        out[3] = blue[rowY[j + 1]];
+        out[4] = green[rowY[j + 1]];
+        out[5] = red[rowY[j + 1]];
     }
 }
 
