@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "CpuFeatures.h"
 #include "RowBlend.h"
@@ -109,26 +110,74 @@ BlendKernel ChooseBlend() {
 #endif
 }
 
-// A whole line doubled without vector instructions: output 2k is source
-// pixel k, output 2k + 1 the truncated mean of pixels k and k + 1, and the
-// last pixel's neighbour is itself (both weights 128).
-void DoubleLinePortable(const uint8_t* in, uint8_t* out, int32_t nIn) {
-    for (int32_t k = 0; k + 1 < nIn; ++k) {
-        for (int b = 0; b < kBytesPerSample; ++b) {
-            out[b] = in[b];
-            out[kBytesPerSample + b] = static_cast<uint8_t>((in[b] + in[kBytesPerSample + b]) >> 1);
-        }
-        in += kBytesPerSample;
-        out += 2 * kBytesPerSample;
+// How far the current source pixel has moved from a period's start by
+// `phase`.
+constexpr int32_t AdvancesBefore(const RatioTable& table, int phase) {
+    int32_t advances = 0;
+    for (int p = 0; p < phase; ++p) {
+        advances += table.advances[p] ? 1 : 0;
     }
-    for (int b = 0; b < kBytesPerSample; ++b) {
-        out[b] = in[b];
-        out[kBytesPerSample + b] = in[b];
+    return advances;
+}
+
+// The plain loop for one ratio, a period of outputs at a time. The table is
+// a compile-time constant, so every phase's source offsets and weights are
+// too: the compiler unrolls the period into fixed loads, multiplies and
+// shifts.
+template <const RatioTable& kTable, int kPhase>
+void StretchPhase(const uint8_t* in, uint8_t* out) {
+    constexpr int32_t kCur = AdvancesBefore(kTable, kPhase) * kBytesPerSample;
+    constexpr int kPrevWeight = kTable.prevWeight[kPhase];
+    constexpr int kCurWeight = kTable.curWeight[kPhase];
+    uint8_t* o = out + kPhase * kBytesPerSample;
+    for (int k = 0; k < kBytesPerSample; ++k) {
+        if constexpr (kPrevWeight == 0) {
+            o[k] = static_cast<uint8_t>((in[kCur + k] * kCurWeight) >> 8);
+        } else {
+            const int prev = in[kCur - kBytesPerSample + k];
+            o[k] = static_cast<uint8_t>((prev * kPrevWeight + in[kCur + k] * kCurWeight) >> 8);
+        }
     }
 }
 
-// Stretches source rows across: vector groups where they fit, the plain
-// loop for the rest of the line.
+template <const RatioTable& kTable, int... kPhases>
+void StretchPeriod(const uint8_t* in, uint8_t* out, std::integer_sequence<int, kPhases...>) {
+    (StretchPhase<kTable, kPhases>(in, out), ...);
+}
+
+// Whole periods while every source pixel they read lies inside the line;
+// returns the output pixel they end at.
+template <const RatioTable& kTable>
+int32_t StretchPeriods(const uint8_t* in, uint8_t* out, int32_t nIn) {
+    constexpr int32_t kAdvances = AdvancesBefore(kTable, kTable.period);
+    constexpr int32_t kLastRead = AdvancesBefore(kTable, kTable.period - 1);
+    int32_t c = 0;
+    int32_t i = 0;
+    for (; c + kLastRead < nIn; c += kAdvances, i += kTable.period) {
+        StretchPeriod<kTable>(in + c * kBytesPerSample, out + i * kBytesPerSample,
+                              std::make_integer_sequence<int, kTable.period>());
+    }
+    return i;
+}
+
+using PeriodsKernel = int32_t (*)(const uint8_t*, uint8_t*, int32_t);
+
+PeriodsKernel PeriodsFor(const RatioTable* table) {
+    if (table == &kFiveFourths) {
+        return &StretchPeriods<kFiveFourths>;
+    }
+    if (table == &kEightFifths) {
+        return &StretchPeriods<kEightFifths>;
+    }
+    if (table == &kDouble) {
+        return &StretchPeriods<kDouble>;
+    }
+    return nullptr;
+}
+
+// Stretches source rows across: vector groups where they fit, or without
+// vector kernels whole periods of the plain loop; the taps make the rest
+// of the line.
 class RowStretcher {
 public:
     RowStretcher(const ScaleTap* taps, int32_t srcW, int32_t dstW)
@@ -138,8 +187,13 @@ public:
           m_identity(srcW == dstW),
           m_kernel(ChooseStretch()),
           m_double(ChooseDouble()) {
-        if (m_kernel != nullptr && !m_identity) {
+        if (m_identity) {
+            return;
+        }
+        if (m_kernel != nullptr) {
             m_planned = PlannedLineFor(srcW, dstW);
+        } else {
+            m_periods = PeriodsFor(FindRatioTable(srcW, dstW));
         }
     }
 
@@ -148,12 +202,11 @@ public:
             std::memcpy(out, in, static_cast<size_t>(m_dstW) * kBytesPerSample);
             return;
         }
-        if (m_kernel == nullptr && m_dstW == 2 * m_srcW) {
-            DoubleLinePortable(in, out, m_srcW);
-            return;
-        }
         int32_t i = 0;
-        if (m_planned != nullptr) {
+        if (m_periods != nullptr) {
+            i = m_periods(in, out, m_srcW);
+            out += static_cast<size_t>(i) * kBytesPerSample;
+        } else if (m_planned != nullptr) {
             m_double(in, out, m_planned->doubled);
             m_kernel(in, out, m_planned->plan);
             i = m_planned->grouped;
@@ -178,6 +231,7 @@ private:
     StretchKernel m_kernel;
     DoubleKernel m_double;
     const PlannedLine* m_planned = nullptr;
+    PeriodsKernel m_periods = nullptr;  // without vector kernels
 };
 
 // The two most recent stretched source rows: an output row needs source rows
