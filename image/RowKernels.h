@@ -49,24 +49,42 @@ void StretchRowVector(const uint8_t* in, uint8_t* out, const StretchPlan& plan) 
     }
 }
 
-// The 30 output bytes of five doubled source pixels, in two 16-byte chunks
-// (the last two bytes of the second are left for the next step): even
-// output pixels from the source bytes, odd ones from the means.
+// Doubling 16 source pixels (48 bytes) makes six 16-byte output blocks. A
+// register makes Ops::kGroupsPerStep consecutive blocks, a block a lane:
+// each lane loads from the first source byte its block needs, and its means
+// are its bytes against its bytes one pixel on. Even output pixels come
+// from the source bytes, odd ones from the means.
+constexpr int kDoublingBlocks = 6;
+
+// The source byte an output byte takes: that of its own pixel when even, the
+// first of the two it averages when odd.
+constexpr int SourceByteOf(int outputByte) {
+    const int pixel = outputByte / 3;
+    return pixel / 2 * 3 + outputByte % 3;
+}
+
 struct DoublingMasks {
-    int8_t fromSource[2][16];
-    int8_t fromMeans[2][16];
+    int32_t load[kDoublingBlocks];
+    int8_t fromSource[kDoublingBlocks][16];
+    int8_t fromMeans[kDoublingBlocks][16];
 };
 
 constexpr DoublingMasks MakeDoublingMasks() {
     DoublingMasks m{};
-    for (int chunk = 0; chunk < 2; ++chunk) {
+    for (int block = 0; block < kDoublingBlocks; ++block) {
+        // The bytes of an odd pixel come before those of the even pixel
+        // ahead of it: the first byte a block needs is a minimum.
+        int first = SourceByteOf(16 * block);
+        for (int p = 1; p < 16; ++p) {
+            first = SourceByteOf(16 * block + p) < first ? SourceByteOf(16 * block + p) : first;
+        }
+        m.load[block] = first;
         for (int p = 0; p < 16; ++p) {
-            const int byte = 16 * chunk + p;
-            const int pixel = byte / 3;
-            const int8_t source = static_cast<int8_t>(pixel / 2 * 3 + byte % 3);
-            const bool used = byte < 30;
-            m.fromSource[chunk][p] = used && pixel % 2 == 0 ? source : -1;
-            m.fromMeans[chunk][p] = used && pixel % 2 == 1 ? source : -1;
+            const int byte = 16 * block + p;
+            const int8_t index = static_cast<int8_t>(SourceByteOf(byte) - first);
+            const bool odd = byte / 3 % 2 == 1;
+            m.fromSource[block][p] = odd ? -1 : index;
+            m.fromMeans[block][p] = odd ? index : -1;
         }
     }
     return m;
@@ -74,26 +92,32 @@ constexpr DoublingMasks MakeDoublingMasks() {
 
 constexpr DoublingMasks kDoubling = MakeDoublingMasks();
 
-// A lane doubles five source pixels: its load starts at their first byte,
-// the means need the three bytes after them too.
+// The last block's load, 16 bytes and 3 more for its means, ends the
+// furthest on.
+static_assert(kDoubling.load[kDoublingBlocks - 1] + 16 <= 48 + kDoublingReadsPast,
+              "the doubling kernels read further than they say");
+
 template <class Ops>
 void DoubleRowVector(const uint8_t* in, uint8_t* out, int32_t pixels) {
     using V = typename Ops::V;
-    constexpr int32_t kStep = 5 * static_cast<int32_t>(Ops::kGroupsPerStep);
-    const V fromSource[2] = {Ops::Broadcast(kDoubling.fromSource[0]),
-                             Ops::Broadcast(kDoubling.fromSource[1])};
-    const V fromMeans[2] = {Ops::Broadcast(kDoubling.fromMeans[0]),
-                            Ops::Broadcast(kDoubling.fromMeans[1])};
-    for (int32_t x = 0; x < pixels; x += kStep) {
+    constexpr int kLanes = static_cast<int>(Ops::kGroupsPerStep);
+    constexpr int kRegisters = kDoublingBlocks / kLanes;
+    V fromSource[kRegisters];
+    V fromMeans[kRegisters];
+    for (int r = 0; r < kRegisters; ++r) {
+        fromSource[r] = Ops::Load(kDoubling.fromSource[r * kLanes]);
+        fromMeans[r] = Ops::Load(kDoubling.fromMeans[r * kLanes]);
+    }
+    for (int32_t x = 0; x < pixels; x += 16) {
         const uint8_t* a = in + 3 * x;
-        const V source = Ops::Join(a, a + 15);
-        const V means = Halfway<Ops>(source, Ops::Join(a + 3, a + 18));
-        V chunks[2];
-        for (int c = 0; c < 2; ++c) {
-            chunks[c] =
-                Ops::Or(Ops::Shuffle8(source, fromSource[c]), Ops::Shuffle8(means, fromMeans[c]));
+        for (int r = 0; r < kRegisters; ++r) {
+            const int block = r * kLanes;
+            const V source =
+                Ops::Join(a + kDoubling.load[block], a + kDoubling.load[block + kLanes - 1]);
+            const V means = Halfway<Ops>(source, Ops::OnePixelOn(source));
+            Ops::Store(out + 6 * x + 16 * block, Ops::Or(Ops::Shuffle8(source, fromSource[r]),
+                                                         Ops::Shuffle8(means, fromMeans[r])));
         }
-        Ops::StoreDoubled(chunks, out + 6 * x);
     }
 }
 

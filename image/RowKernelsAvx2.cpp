@@ -1,5 +1,5 @@
-// The upscaler's vector kernels on 256-bit registers. A stretch step makes
-// two groups, one in each 128-bit lane.
+// The upscaler's vector kernels on 256-bit registers. A step makes two
+// stretch groups or two doubled blocks, one in each 128-bit lane.
 #include <immintrin.h>
 
 #include "RowKernels.h"
@@ -24,20 +24,8 @@ struct Avx2RowOps {
         _mm_storeu_si128(static_cast<__m128i*>(second), _mm256_extracti128_si256(v, 1));
     }
 
-    // Lane 0 doubles the first five pixels, lane 1 the next five: their
-    // chunks go in order, each overwriting the unused end of the one before.
-    static void StoreDoubled(const V* chunks, uint8_t* out) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(chunks[0]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm256_castsi256_si128(chunks[1]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 30),
-                         _mm256_extracti128_si256(chunks[0], 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 46),
-                         _mm256_extracti128_si256(chunks[1], 1));
-    }
-    static V Broadcast(const int8_t* bytes) {
-        return _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
-    }
+    // Each lane's bytes three on: the next pixel's.
+    static V OnePixelOn(V a) { return _mm256_srli_si256(a, 3); }
 
     static V Set8(int8_t value) { return _mm256_set1_epi8(value); }
     static V Set16(int16_t value) { return _mm256_set1_epi16(value); }

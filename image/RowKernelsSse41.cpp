@@ -14,11 +14,7 @@ struct Sse41RowOps {
     static V Join(const void* first, const void*) { return Load(first); }
     static void StoreSplit(void* first, void*, V v) { Store(first, v); }
 
-    static void StoreDoubled(const V* chunks, uint8_t* out) {
-        Store(out, chunks[0]);
-        Store(out + 16, chunks[1]);
-    }
-    static V Broadcast(const int8_t* bytes) { return Load(bytes); }
+    static V OnePixelOn(V a) { return _mm_srli_si128(a, 3); }
 
     static V Set8(int8_t value) { return _mm_set1_epi8(value); }
     static V Set16(int16_t value) { return _mm_set1_epi16(value); }
