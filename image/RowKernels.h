@@ -92,8 +92,20 @@ constexpr DoublingMasks MakeDoublingMasks() {
 
 constexpr DoublingMasks kDoubling = MakeDoublingMasks();
 
-// The last block's load, 16 bytes and 3 more for its means, ends the
-// furthest on.
+// A lane's bytes, and for a mean the pixel after them, lie in its load.
+constexpr bool LanesHoldWhatTheyTake() {
+    for (int block = 0; block < kDoublingBlocks; ++block) {
+        for (int p = 0; p < 16; ++p) {
+            if (kDoubling.fromSource[block][p] > 15 || kDoubling.fromMeans[block][p] + 3 > 15) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(LanesHoldWhatTheyTake(), "a doubling lane takes a byte it did not load");
+
+// The last block's load ends the furthest on.
 static_assert(kDoubling.load[kDoublingBlocks - 1] + 16 <= 48 + kDoublingReadsPast,
               "the doubling kernels read further than they say");
 
