@@ -236,9 +236,9 @@ private:
 
 // The two most recent stretched source rows: an output row needs source rows
 // c - 1 and c, and c only moves one way, so each source row is stretched
-// once, when first needed. A row that is also an output row of its own (a whole source
-// position, x 256 >> 8) is stretched straight into that output row; others
-// go to one of two slots by parity.
+// once, when first needed. A row that is also an output row of its own (a
+// whole source position, x 256 >> 8) is stretched straight into that output
+// row; others go to one of two slots by parity.
 class StretchedRows {
 public:
     StretchedRows(SourceRows& rows, const RowStretcher& stretcher, size_t rowBytes,
@@ -277,10 +277,6 @@ void FindHomeRows(const ScaleTap* downTaps, int32_t srcH, int32_t dstH, int32_t*
         }
     }
 }
-
-}  // namespace
-
-namespace {
 
 // Where output byte b of a line reads: the previous and the current source
 // byte and their weights.
