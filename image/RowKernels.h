@@ -51,10 +51,11 @@ void StretchRowVector(const uint8_t* in, uint8_t* out, const StretchPlan& plan) 
 
 // Doubling 16 source pixels (48 bytes) makes six 16-byte output blocks. A
 // register makes Ops::kGroupsPerStep consecutive blocks, a block a lane:
-// each lane loads from the first source byte its block needs, and its means
-// are its bytes against its bytes one pixel on. Even output pixels come
-// from the source bytes, odd ones from the means.
+// each lane loads from the first source byte its block needs. Every output
+// byte is the halfway of two source bytes: an even pixel's are its own byte
+// twice, an odd pixel's the bytes of the two pixels it lies between.
 constexpr int kDoublingBlocks = 6;
+static_assert(kDoublingBlocks * 16 == 2 * 3 * kDoublingStep, "a step's blocks are its outputs");
 
 // The source byte an output byte takes: that of its own pixel when even, the
 // first of the two it averages when odd.
@@ -63,10 +64,16 @@ constexpr int SourceByteOf(int outputByte) {
     return pixel / 2 * 3 + outputByte % 3;
 }
 
+// The other byte of its halfway: the same byte when even, the next pixel's
+// when odd.
+constexpr int PartnerByteOf(int outputByte) {
+    return SourceByteOf(outputByte) + (outputByte / 3 % 2 == 1 ? 3 : 0);
+}
+
 struct DoublingMasks {
     int32_t load[kDoublingBlocks];
-    int8_t fromSource[kDoublingBlocks][16];
-    int8_t fromMeans[kDoublingBlocks][16];
+    int8_t own[kDoublingBlocks][16];
+    int8_t partner[kDoublingBlocks][16];
 };
 
 constexpr DoublingMasks MakeDoublingMasks() {
@@ -80,11 +87,8 @@ constexpr DoublingMasks MakeDoublingMasks() {
         }
         m.load[block] = first;
         for (int p = 0; p < 16; ++p) {
-            const int byte = 16 * block + p;
-            const int8_t index = static_cast<int8_t>(SourceByteOf(byte) - first);
-            const bool odd = byte / 3 % 2 == 1;
-            m.fromSource[block][p] = odd ? -1 : index;
-            m.fromMeans[block][p] = odd ? index : -1;
+            m.own[block][p] = static_cast<int8_t>(SourceByteOf(16 * block + p) - first);
+            m.partner[block][p] = static_cast<int8_t>(PartnerByteOf(16 * block + p) - first);
         }
     }
     return m;
@@ -92,11 +96,11 @@ constexpr DoublingMasks MakeDoublingMasks() {
 
 constexpr DoublingMasks kDoubling = MakeDoublingMasks();
 
-// A lane's bytes, and for a mean the pixel after them, lie in its load.
+// Both bytes of every halfway lie in the lane's load.
 constexpr bool LanesHoldWhatTheyTake() {
     for (int block = 0; block < kDoublingBlocks; ++block) {
         for (int p = 0; p < 16; ++p) {
-            if (kDoubling.fromSource[block][p] > 15 || kDoubling.fromMeans[block][p] + 3 > 15) {
+            if (kDoubling.own[block][p] > 15 || kDoubling.partner[block][p] > 15) {
                 return false;
             }
         }
@@ -106,7 +110,7 @@ constexpr bool LanesHoldWhatTheyTake() {
 static_assert(LanesHoldWhatTheyTake(), "a doubling lane takes a byte it did not load");
 
 // The last block's load ends the furthest on.
-static_assert(kDoubling.load[kDoublingBlocks - 1] + 16 <= 48 + kDoublingReadsPast,
+static_assert(kDoubling.load[kDoublingBlocks - 1] + 16 <= 3 * kDoublingStep + kDoublingReadsPast,
               "the doubling kernels read further than they say");
 
 template <class Ops>
@@ -114,21 +118,20 @@ void DoubleRowVector(const uint8_t* in, uint8_t* out, int32_t pixels) {
     using V = typename Ops::V;
     constexpr int kLanes = static_cast<int>(Ops::kGroupsPerStep);
     constexpr int kRegisters = kDoublingBlocks / kLanes;
-    V fromSource[kRegisters];
-    V fromMeans[kRegisters];
+    V own[kRegisters];
+    V partner[kRegisters];
     for (int r = 0; r < kRegisters; ++r) {
-        fromSource[r] = Ops::Load(kDoubling.fromSource[r * kLanes]);
-        fromMeans[r] = Ops::Load(kDoubling.fromMeans[r * kLanes]);
+        own[r] = Ops::Load(kDoubling.own[r * kLanes]);
+        partner[r] = Ops::Load(kDoubling.partner[r * kLanes]);
     }
-    for (int32_t x = 0; x < pixels; x += 16) {
+    for (int32_t x = 0; x < pixels; x += kDoublingStep) {
         const uint8_t* a = in + 3 * x;
         for (int r = 0; r < kRegisters; ++r) {
             const int block = r * kLanes;
             const V source =
                 Ops::Join(a + kDoubling.load[block], a + kDoubling.load[block + kLanes - 1]);
-            const V means = Halfway<Ops>(source, Ops::OnePixelOn(source));
-            Ops::Store(out + 6 * x + 16 * block, Ops::Or(Ops::Shuffle8(source, fromSource[r]),
-                                                         Ops::Shuffle8(means, fromMeans[r])));
+            Ops::Store(out + 6 * x + 16 * block, Halfway<Ops>(Ops::Shuffle8(source, own[r]),
+                                                              Ops::Shuffle8(source, partner[r])));
         }
     }
 }

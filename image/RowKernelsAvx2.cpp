@@ -24,16 +24,12 @@ struct Avx2RowOps {
         _mm_storeu_si128(static_cast<__m128i*>(second), _mm256_extracti128_si256(v, 1));
     }
 
-    // Each lane's bytes three on: the next pixel's.
-    static V OnePixelOn(V a) { return _mm256_srli_si256(a, 3); }
-
     static V Set8(int8_t value) { return _mm256_set1_epi8(value); }
     static V Set16(int16_t value) { return _mm256_set1_epi16(value); }
     static V SetPair8(uint8_t first, uint8_t second) {
         return _mm256_set1_epi16(static_cast<int16_t>(first | (second << 8)));
     }
     static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
-    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
     static V And(V a, V b) { return _mm256_and_si256(a, b); }
     static V Sub8(V a, V b) { return _mm256_sub_epi8(a, b); }
     static V Average8(V a, V b) { return _mm256_avg_epu8(a, b); }

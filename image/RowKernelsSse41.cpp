@@ -14,15 +14,12 @@ struct Sse41RowOps {
     static V Join(const void* first, const void*) { return Load(first); }
     static void StoreSplit(void* first, void*, V v) { Store(first, v); }
 
-    static V OnePixelOn(V a) { return _mm_srli_si128(a, 3); }
-
     static V Set8(int8_t value) { return _mm_set1_epi8(value); }
     static V Set16(int16_t value) { return _mm_set1_epi16(value); }
     static V SetPair8(uint8_t first, uint8_t second) {
         return _mm_set1_epi16(static_cast<int16_t>(first | (second << 8)));
     }
     static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
-    static V Or(V a, V b) { return _mm_or_si128(a, b); }
     static V And(V a, V b) { return _mm_and_si128(a, b); }
     static V Sub8(V a, V b) { return _mm_sub_epi8(a, b); }
     static V Average8(V a, V b) { return _mm_avg_epu8(a, b); }

@@ -42,12 +42,16 @@ int32_t PlanStretch(const ScaleTap* taps, int32_t nIn, int32_t nOut, int32_t fir
 // Doubling a line (640 -> 1280): output 2k is source pixel k and output
 // 2k + 1 the truncated mean of pixels k and k + 1, which is what the plan
 // computes for that ratio. The doubling kernels make the outputs of the
-// first `pixels` source pixels (a multiple of 16), reading at most
-// kDoublingReadsPast bytes past them.
+// first `pixels` source pixels (a multiple of kDoublingStep), reading at
+// most kDoublingReadsPast bytes past them.
+constexpr int32_t kDoublingStep = 16;
 constexpr int32_t kDoublingReadsPast = 7;
 
+// How many source pixels of a line the kernels can double where they lie.
 constexpr int32_t DoubledSourcePixels(int32_t nIn) {
-    return nIn * 3 < kDoublingReadsPast ? 0 : (nIn * 3 - kDoublingReadsPast) / 48 * 16;
+    return nIn * 3 < kDoublingReadsPast
+               ? 0
+               : (nIn * 3 - kDoublingReadsPast) / (3 * kDoublingStep) * kDoublingStep;
 }
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -30,6 +30,10 @@ constexpr RatioTable kDouble = {2, {0, 128}, {256, 128}, {true, false}};
 constexpr int kBytesPerSample = 3;
 constexpr int32_t kLongestLine = 1280;
 
+using StretchKernel = void (*)(const uint8_t*, uint8_t*, const StretchPlan&);
+using DoubleKernel = void (*)(const uint8_t*, uint8_t*, int32_t);
+using BlendKernel = void (*)(const uint8_t*, const uint8_t*, uint8_t*, size_t, uint16_t, uint16_t);
+
 // Source rows that lie back to back in a buffer.
 class BufferRows : public SourceRows {
 public:
@@ -45,17 +49,90 @@ private:
 // How a line is stretched: doubled by its own kernel first where the ratio
 // is 2, then the plan's groups, up to output pixel `grouped`.
 struct PlannedLine {
-    int32_t doubled;  // source pixels
+    int32_t doubled;      // source pixels doubled where they lie
+    int32_t doubledTail;  // then the last source pixels, from a padded copy
     StretchPlan plan;
     int32_t grouped;
 };
 
-PlannedLine PlanLine(int32_t nIn, int32_t nOut) {
+// Doubles the last kDoublingStep source pixels of a line from a copy whose
+// padding repeats the last pixel: its mean with itself is that pixel, the
+// last output of the plain loop. The kernel may read past the line; here
+// it reads the padding.
+void DoubleTail(const uint8_t* in, uint8_t* out, int32_t nIn, DoubleKernel kernel) {
+    constexpr int32_t kTailBytes = kDoublingStep * kBytesPerSample;
+    uint8_t padded[kTailBytes + kDoublingReadsPast] = {};
+    const uint8_t* tail = in + (nIn - kDoublingStep) * kBytesPerSample;
+    std::memcpy(padded, tail, kTailBytes);
+    std::memcpy(padded + kTailBytes, tail + kTailBytes - kBytesPerSample, kBytesPerSample);
+    kernel(padded, out + 2 * (nIn - kDoublingStep) * kBytesPerSample, kDoublingStep);
+}
+
+// A line's taps, and where its source samples are output samples of their
+// own (homes[c]: the first output that is sample c itself, or -1).
+struct LineTaps {
     ScaleTap taps[kLongestLine];
-    BuildScaleTaps(*FindRatioTable(nIn, nOut), nIn, nOut, taps);
+    int32_t homes[kLongestLine];
+};
+
+LineTaps MakeLineTaps(int32_t nIn, int32_t nOut) {
+    LineTaps line;
+    BuildScaleTaps(*FindRatioTable(nIn, nOut), nIn, nOut, line.taps);
+    for (int32_t c = 0; c < nIn; ++c) {
+        line.homes[c] = -1;
+    }
+    for (int32_t i = 0; i < nOut; ++i) {
+        const ScaleTap& t = line.taps[i];
+        if (t.prevWeight == 0 && line.homes[t.cur] < 0) {
+            line.homes[t.cur] = i;
+        }
+    }
+    return line;
+}
+
+// Taps depend only on the line lengths, so each supported pair's are made
+// once, on first use. The identity's are the same for every length: the
+// longest line's serve them all. nIn and nOut must have a table.
+const LineTaps& LineTapsFor(int32_t nIn, int32_t nOut) {
+    if (nIn == nOut) {
+        static const LineTaps identity = MakeLineTaps(kLongestLine, kLongestLine);
+        return identity;
+    }
+    // Each enlarged length has one source length.
+    switch (nOut) {
+        case 800: {
+            static const LineTaps line = MakeLineTaps(640, 800);
+            return line;
+        }
+        case 1024: {
+            static const LineTaps line = MakeLineTaps(640, 1024);
+            return line;
+        }
+        case 1280: {
+            static const LineTaps line = MakeLineTaps(640, 1280);
+            return line;
+        }
+        case 600: {
+            static const LineTaps line = MakeLineTaps(480, 600);
+            return line;
+        }
+        case 768: {
+            static const LineTaps line = MakeLineTaps(480, 768);
+            return line;
+        }
+        default: {  // 960
+            static const LineTaps line = MakeLineTaps(480, 960);
+            return line;
+        }
+    }
+}
+
+PlannedLine PlanLine(int32_t nIn, int32_t nOut) {
+    const ScaleTap* taps = LineTapsFor(nIn, nOut).taps;
     PlannedLine line;
     line.doubled = nOut == 2 * nIn ? DoubledSourcePixels(nIn) : 0;
-    line.grouped = PlanStretch(taps, nIn, nOut, 2 * line.doubled, line.plan);
+    line.doubledTail = line.doubled > 0 && nIn - line.doubled == kDoublingStep ? kDoublingStep : 0;
+    line.grouped = PlanStretch(taps, nIn, nOut, 2 * (line.doubled + line.doubledTail), line.plan);
     return line;
 }
 
@@ -81,10 +158,6 @@ const PlannedLine* PlannedLineFor(int32_t nIn, int32_t nOut) {
     }
     return nullptr;
 }
-
-using StretchKernel = void (*)(const uint8_t*, uint8_t*, const StretchPlan&);
-using DoubleKernel = void (*)(const uint8_t*, uint8_t*, int32_t);
-using BlendKernel = void (*)(const uint8_t*, const uint8_t*, uint8_t*, size_t, uint16_t, uint16_t);
 
 StretchKernel ChooseStretch() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -208,6 +281,9 @@ public:
             out += static_cast<size_t>(i) * kBytesPerSample;
         } else if (m_planned != nullptr) {
             m_double(in, out, m_planned->doubled);
+            if (m_planned->doubledTail > 0) {
+                DoubleTail(in, out, m_srcW, m_double);
+            }
             m_kernel(in, out, m_planned->plan);
             i = m_planned->grouped;
             out += static_cast<size_t>(i) * kBytesPerSample;
@@ -264,19 +340,6 @@ private:
     int32_t m_held[2] = {-1, -1};
     uint8_t m_buffer[2 * kLongestLine * kBytesPerSample];
 };
-
-// homes[r]: the output row that is source row r itself, or -1.
-void FindHomeRows(const ScaleTap* downTaps, int32_t srcH, int32_t dstH, int32_t* homes) {
-    for (int32_t r = 0; r < srcH; ++r) {
-        homes[r] = -1;
-    }
-    for (int32_t i = 0; i < dstH; ++i) {
-        const ScaleTap& t = downTaps[i];
-        if (t.prevWeight == 0 && homes[t.cur] < 0) {
-            homes[t.cur] = i;
-        }
-    }
-}
 
 // Where output byte b of a line reads: the previous and the current source
 // byte and their weights.
@@ -462,20 +525,15 @@ void CSnapshotImage::ScaleUp(const uint8_t* src, uint8_t* dst, int32_t srcW, int
 // first, are the ones most recently written, still in cache.
 void ScaleUpRows(SourceRows& rows, uint8_t* dst, int32_t srcW, int32_t srcH, int32_t dstW,
                  int32_t dstH) {
-    const RatioTable* across = FindRatioTable(srcW, dstW);
-    const RatioTable* down = FindRatioTable(srcH, dstH);
-    if (across == nullptr || down == nullptr || dstW > kLongestLine || dstH > kLongestLine) {
+    if (!CanScaleUp(srcW, srcH, dstW, dstH) || dstW > kLongestLine || dstH > kLongestLine) {
         return;
     }
-    ScaleTap acrossTaps[kLongestLine];
-    ScaleTap downTaps[kLongestLine];
-    BuildScaleTaps(*across, srcW, dstW, acrossTaps);
-    BuildScaleTaps(*down, srcH, dstH, downTaps);
-    int32_t homes[kLongestLine];
-    FindHomeRows(downTaps, srcH, dstH, homes);
+    const ScaleTap* acrossTaps = LineTapsFor(srcW, dstW).taps;
+    const LineTaps& downLine = LineTapsFor(srcH, dstH);
+    const ScaleTap* downTaps = downLine.taps;
     const RowStretcher stretcher(acrossTaps, srcW, dstW);
     const size_t rowBytes = static_cast<size_t>(dstW) * kBytesPerSample;
-    StretchedRows stretched(rows, stretcher, rowBytes, homes, dst);
+    StretchedRows stretched(rows, stretcher, rowBytes, downLine.homes, dst);
     const BlendKernel blend = ChooseBlend();
     for (int32_t i = dstH - 1; i >= 0; --i) {
         const ScaleTap& t = downTaps[i];
