@@ -90,40 +90,33 @@ LineTaps MakeLineTaps(int32_t nIn, int32_t nOut) {
     return line;
 }
 
+template <int32_t kIn, int32_t kOut>
+const LineTaps& LineTapsOnce() {
+    static const LineTaps line = MakeLineTaps(kIn, kOut);
+    return line;
+}
+
 // Taps depend only on the line lengths, so each supported pair's are made
 // once, on first use. The identity's are the same for every length: the
 // longest line's serve them all. nIn and nOut must have a table.
 const LineTaps& LineTapsFor(int32_t nIn, int32_t nOut) {
     if (nIn == nOut) {
-        static const LineTaps identity = MakeLineTaps(kLongestLine, kLongestLine);
-        return identity;
+        return LineTapsOnce<kLongestLine, kLongestLine>();
     }
     // Each enlarged length has one source length.
     switch (nOut) {
-        case 800: {
-            static const LineTaps line = MakeLineTaps(640, 800);
-            return line;
-        }
-        case 1024: {
-            static const LineTaps line = MakeLineTaps(640, 1024);
-            return line;
-        }
-        case 1280: {
-            static const LineTaps line = MakeLineTaps(640, 1280);
-            return line;
-        }
-        case 600: {
-            static const LineTaps line = MakeLineTaps(480, 600);
-            return line;
-        }
-        case 768: {
-            static const LineTaps line = MakeLineTaps(480, 768);
-            return line;
-        }
-        default: {  // 960
-            static const LineTaps line = MakeLineTaps(480, 960);
-            return line;
-        }
+        case 800:
+            return LineTapsOnce<640, 800>();
+        case 1024:
+            return LineTapsOnce<640, 1024>();
+        case 1280:
+            return LineTapsOnce<640, 1280>();
+        case 600:
+            return LineTapsOnce<480, 600>();
+        case 768:
+            return LineTapsOnce<480, 768>();
+        default:
+            return LineTapsOnce<480, 960>();
     }
 }
 
@@ -136,6 +129,12 @@ PlannedLine PlanLine(int32_t nIn, int32_t nOut) {
     return line;
 }
 
+template <int32_t kIn, int32_t kOut>
+const PlannedLine* PlannedLineOnce() {
+    static const PlannedLine line = PlanLine(kIn, kOut);
+    return &line;
+}
+
 // Plans depend only on the line lengths: the three a picture is stretched
 // across are made once, on first use.
 const PlannedLine* PlannedLineFor(int32_t nIn, int32_t nOut) {
@@ -143,18 +142,12 @@ const PlannedLine* PlannedLineFor(int32_t nIn, int32_t nOut) {
         return nullptr;
     }
     switch (nOut) {
-        case 800: {
-            static const PlannedLine line = PlanLine(640, 800);
-            return &line;
-        }
-        case 1024: {
-            static const PlannedLine line = PlanLine(640, 1024);
-            return &line;
-        }
-        case 1280: {
-            static const PlannedLine line = PlanLine(640, 1280);
-            return &line;
-        }
+        case 800:
+            return PlannedLineOnce<640, 800>();
+        case 1024:
+            return PlannedLineOnce<640, 1024>();
+        case 1280:
+            return PlannedLineOnce<640, 1280>();
     }
     return nullptr;
 }
