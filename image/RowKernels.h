@@ -113,8 +113,10 @@ static_assert(LanesHoldWhatTheyTake(), "a doubling lane takes a byte it did not 
 static_assert(kDoubling.load[kDoublingBlocks - 1] + 16 <= 3 * kDoublingStep + kDoublingReadsPast,
               "the doubling kernels read further than they say");
 
-template <class Ops>
-void DoubleRowVector(const uint8_t* in, uint8_t* out, int32_t pixels) {
+// Doubles the first `pixels` source pixels a register at a time, handing
+// each register and its output byte offset to `take`.
+template <class Ops, class Take>
+void ForEachDoubledRegister(const uint8_t* in, int32_t pixels, Take take) {
     using V = typename Ops::V;
     constexpr int kLanes = static_cast<int>(Ops::kGroupsPerStep);
     constexpr int kRegisters = kDoublingBlocks / kLanes;
@@ -130,10 +132,27 @@ void DoubleRowVector(const uint8_t* in, uint8_t* out, int32_t pixels) {
             const int block = r * kLanes;
             const V source =
                 Ops::Join(a + kDoubling.load[block], a + kDoubling.load[block + kLanes - 1]);
-            Ops::Store(out + 6 * x + 16 * block, Halfway<Ops>(Ops::Shuffle8(source, own[r]),
-                                                              Ops::Shuffle8(source, partner[r])));
+            take(6 * x + 16 * block,
+                 Halfway<Ops>(Ops::Shuffle8(source, own[r]), Ops::Shuffle8(source, partner[r])));
         }
     }
+}
+
+template <class Ops>
+void DoubleRowVector(const uint8_t* in, uint8_t* out, int32_t pixels) {
+    ForEachDoubledRegister<Ops>(
+        in, pixels, [out](int32_t at, typename Ops::V doubled) { Ops::Store(out + at, doubled); });
+}
+
+// The halfway row is made while the doubled bytes are still in registers:
+// the row below is read once and nothing is read back.
+template <class Ops>
+void DoubleRowAndHalfwayVector(const uint8_t* in, uint8_t* out, const uint8_t* below,
+                               uint8_t* halfway, int32_t pixels) {
+    ForEachDoubledRegister<Ops>(in, pixels, [=](int32_t at, typename Ops::V doubled) {
+        Ops::Store(out + at, doubled);
+        Ops::Store(halfway + at, Halfway<Ops>(doubled, Ops::Load(below + at)));
+    });
 }
 
 template <class Ops>

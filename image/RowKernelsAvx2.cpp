@@ -53,6 +53,11 @@ void DoubleRowAvx2(const uint8_t* in, uint8_t* out, int32_t pixels) {
     DoubleRowVector<Avx2RowOps>(in, out, pixels);
 }
 
+void DoubleRowAndHalfwayAvx2(const uint8_t* in, uint8_t* out, const uint8_t* below,
+                             uint8_t* halfway, int32_t pixels) {
+    DoubleRowAndHalfwayVector<Avx2RowOps>(in, out, below, halfway, pixels);
+}
+
 void BlendRowsAvx2(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t bytes,
                    uint16_t prevWeight, uint16_t curWeight) {
     const size_t done = BlendRowsVector<Avx2RowOps>(a, b, out, bytes, prevWeight, curWeight);

@@ -43,6 +43,11 @@ void DoubleRowSse41(const uint8_t* in, uint8_t* out, int32_t pixels) {
     DoubleRowVector<Sse41RowOps>(in, out, pixels);
 }
 
+void DoubleRowAndHalfwaySse41(const uint8_t* in, uint8_t* out, const uint8_t* below,
+                              uint8_t* halfway, int32_t pixels) {
+    DoubleRowAndHalfwayVector<Sse41RowOps>(in, out, below, halfway, pixels);
+}
+
 void BlendRowsSse41(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t bytes,
                     uint16_t prevWeight, uint16_t curWeight) {
     const size_t done = BlendRowsVector<Sse41RowOps>(a, b, out, bytes, prevWeight, curWeight);

@@ -59,4 +59,10 @@ void StretchRowSse41(const uint8_t* in, uint8_t* out, const StretchPlan& plan);
 void StretchRowAvx2(const uint8_t* in, uint8_t* out, const StretchPlan& plan);
 void DoubleRowSse41(const uint8_t* in, uint8_t* out, int32_t pixels);
 void DoubleRowAvx2(const uint8_t* in, uint8_t* out, int32_t pixels);
+// Also makes `halfway`, the truncated mean of the doubled row and `below`,
+// over the same output bytes: the row between two doubled rows.
+void DoubleRowAndHalfwaySse41(const uint8_t* in, uint8_t* out, const uint8_t* below,
+                              uint8_t* halfway, int32_t pixels);
+void DoubleRowAndHalfwayAvx2(const uint8_t* in, uint8_t* out, const uint8_t* below,
+                             uint8_t* halfway, int32_t pixels);
 #endif

@@ -32,6 +32,8 @@ constexpr int32_t kLongestLine = 1280;
 
 using StretchKernel = void (*)(const uint8_t*, uint8_t*, const StretchPlan&);
 using DoubleKernel = void (*)(const uint8_t*, uint8_t*, int32_t);
+using DoubleAndHalfwayKernel = void (*)(const uint8_t*, uint8_t*, const uint8_t*, uint8_t*,
+                                        int32_t);
 using BlendKernel = void (*)(const uint8_t*, const uint8_t*, uint8_t*, size_t, uint16_t, uint16_t);
 
 // Source rows that lie back to back in a buffer.
@@ -168,6 +170,15 @@ DoubleKernel ChooseDouble() {
 #endif
 }
 
+DoubleAndHalfwayKernel ChooseDoubleAndHalfway() {
+#if defined(__x86_64__) || defined(__i386__)
+    return ForActiveLevel<DoubleAndHalfwayKernel>(nullptr, &DoubleRowAndHalfwaySse41,
+                                                  &DoubleRowAndHalfwayAvx2);
+#else
+    return nullptr;
+#endif
+}
+
 BlendKernel ChooseBlend() {
 #if defined(__x86_64__) || defined(__i386__)
     return ForActiveLevel<BlendKernel>(&BlendRowsPortable, &BlendRowsSse41, &BlendRowsAvx2);
@@ -252,7 +263,9 @@ public:
           m_dstW(dstW),
           m_identity(srcW == dstW),
           m_kernel(ChooseStretch()),
-          m_double(ChooseDouble()) {
+          m_double(ChooseDouble()),
+          m_doubleAndHalfway(ChooseDoubleAndHalfway()),
+          m_blend(ChooseBlend()) {
         if (m_identity) {
             return;
         }
@@ -292,6 +305,22 @@ public:
         }
     }
 
+    // Whether StretchWithHalfway can run: the kernels double the whole line.
+    bool DoublesWithHalfway() const {
+        return m_planned != nullptr && m_planned->doubledTail > 0 && m_doubleAndHalfway != nullptr;
+    }
+
+    // Stretches `in` into `out` and makes `halfway`, the truncated mean of
+    // `out` and `below`, in the same pass.
+    void StretchWithHalfway(const uint8_t* in, uint8_t* out, const uint8_t* below,
+                            uint8_t* halfway) const {
+        m_doubleAndHalfway(in, out, below, halfway, m_planned->doubled);
+        DoubleTail(in, out, m_srcW, m_double);
+        const size_t done = static_cast<size_t>(2 * m_planned->doubled) * kBytesPerSample;
+        m_blend(out + done, below + done, halfway + done,
+                static_cast<size_t>(m_dstW) * kBytesPerSample - done, 128, 128);
+    }
+
 private:
     const ScaleTap* m_taps;
     int32_t m_srcW;
@@ -299,6 +328,8 @@ private:
     bool m_identity;  // a line that keeps its length is copied
     StretchKernel m_kernel;
     DoubleKernel m_double;
+    DoubleAndHalfwayKernel m_doubleAndHalfway;
+    BlendKernel m_blend;
     const PlannedLine* m_planned = nullptr;
     PeriodsKernel m_periods = nullptr;  // without vector kernels
 };
@@ -333,6 +364,22 @@ private:
     int32_t m_held[2] = {-1, -1};
     uint8_t m_buffer[2 * kLongestLine * kBytesPerSample];
 };
+
+// Both directions doubled: output row 2r is source row r doubled and row
+// 2r + 1 the halfway of rows 2r and 2r + 2; the last is the halfway of its
+// row with itself, a copy. Each halfway row is made in the pass that
+// doubles the row above it; rows are made last first, as ScaleUpRows says
+// why.
+void DoubleBothWays(SourceRows& rows, const RowStretcher& stretcher, uint8_t* dst, int32_t srcH,
+                    size_t rowBytes) {
+    uint8_t* last = dst + 2 * static_cast<size_t>(srcH - 1) * rowBytes;
+    stretcher.Stretch(rows.Row(srcH - 1), last);
+    std::memcpy(last + rowBytes, last, rowBytes);
+    for (int32_t r = srcH - 2; r >= 0; --r) {
+        uint8_t* out = dst + 2 * static_cast<size_t>(r) * rowBytes;
+        stretcher.StretchWithHalfway(rows.Row(r), out, out + 2 * rowBytes, out + rowBytes);
+    }
+}
 
 // Where output byte b of a line reads: the previous and the current source
 // byte and their weights.
@@ -526,6 +573,10 @@ void ScaleUpRows(SourceRows& rows, uint8_t* dst, int32_t srcW, int32_t srcH, int
     const ScaleTap* downTaps = downLine.taps;
     const RowStretcher stretcher(acrossTaps, srcW, dstW);
     const size_t rowBytes = static_cast<size_t>(dstW) * kBytesPerSample;
+    if (dstH == 2 * srcH && stretcher.DoublesWithHalfway()) {
+        DoubleBothWays(rows, stretcher, dst, srcH, rowBytes);
+        return;
+    }
     StretchedRows stretched(rows, stretcher, rowBytes, downLine.homes, dst);
     const BlendKernel blend = ChooseBlend();
     for (int32_t i = dstH - 1; i >= 0; --i) {
