@@ -4,7 +4,8 @@
 #include <cmath>
 
 static_assert(1.772 * 128 < I420DeltaTables::kClampOffset &&
-                  255 + 1.772 * 127 < 768 - I420DeltaTables::kClampOffset,
+                  255 + 1.772 * 127 <
+                      I420DeltaTables::kClampEntries - I420DeltaTables::kClampOffset,
               "luma plus the largest delta must stay inside the clamp table");
 
 namespace {
@@ -33,7 +34,7 @@ I420DeltaTables::I420DeltaTables() : green(65536) {
                                      : static_cast<int16_t>(FloorDivide(-s, 100000));
         }
     }
-    for (int i = 0; i < 768; ++i) {
+    for (int i = 0; i < kClampEntries; ++i) {
         const int value = i - kClampOffset;
         clamped[i] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
     }

@@ -33,13 +33,14 @@ struct I420DeltaTables {
 
     // Luma plus any delta lies in -256 .. 511.
     static constexpr int kClampOffset = 256;
+    static constexpr int kClampEntries = 768;
 
     int16_t blue[256];           // by stored U
     int16_t red[256];            // by stored V
     std::vector<int16_t> green;  // by stored U x 256 + stored V
     // value + kClampOffset -> value clamped to 0 .. 255: a load instead of
     // two comparisons on the byte loop.
-    uint8_t clamped[768];
+    uint8_t clamped[kClampEntries];
 
     I420DeltaTables();
 };
