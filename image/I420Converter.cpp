@@ -3,6 +3,7 @@
 #include "I420Converter.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "CpuFeatures.h"
 #include "I420ConverterKernels.h"
@@ -187,6 +188,22 @@ void I420RowConverter::ConvertPair(size_t top, uint8_t* first, uint8_t* second) 
     ConvertPairFromTables(pair, done);
 }
 
+namespace {
+
+// The filler would otherwise carry whatever the buffer held before: heap
+// contents or an earlier snapshot's bytes, saved into the BMP.
+void ClearRowFiller(uint8_t* pixels, size_t width, size_t height, uint32_t stride) {
+    const size_t used = 3 * width;
+    if (stride <= used) {
+        return;
+    }
+    for (size_t row = 0; row < height; ++row) {
+        std::memset(pixels + row * stride + used, 0, stride - used);
+    }
+}
+
+}  // namespace
+
 void ConvertI420ToBgr(const uint8_t* payload, int32_t width, int32_t height, uint8_t* pixels,
                       uint32_t stride) {
     if (width <= 0 || height <= 0) {
@@ -199,4 +216,5 @@ void ConvertI420ToBgr(const uint8_t* payload, int32_t width, int32_t height, uin
         uint8_t* second = top + 1 < h ? first - stride : nullptr;
         converter.ConvertPair(top, first, second);
     }
+    ClearRowFiller(pixels, static_cast<size_t>(width), h, stride);
 }

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // Converts an I420 payload (RawSnapshotFormat.h) of width x height pixels to
-// blue-green-red rows, bottom-up, `stride` bytes apart; the filler bytes at
-// the end of each row are not written. Full-range JFIF coefficients, in IEEE
+// blue-green-red rows, bottom-up, `stride` bytes apart, the filler bytes at
+// the end of each row set to zero. Full-range JFIF coefficients, in IEEE
 // double precision with every operation rounded in this grouping:
 //   B = Y + 1.772 U,  G = (Y - 0.34414 U) - 0.71414 V,  R = Y + 1.402 V
 // (U, V = stored byte - 128), then clamped to 0..255 and truncated toward

@@ -81,8 +81,8 @@ int CSnapshotImage::LoadRaw(CFile& file) {
         info.biHeight = plan.picture.cy;
         m_fileHeader.bfSize = kBitmapHeadersBytes + plan.imageSize;
 
-        if (!GrowBuffer(m_pPixels, m_nPixelCapacity, plan.imageSize) ||
-            !GrowBuffer(m_pWork, m_nWorkCapacity, plan.workBytes)) {
+        if (!FitBuffer(m_pPixels, m_nPixelCapacity, plan.imageSize, kRetainedPixelBytes) ||
+            !FitBuffer(m_pWork, m_nWorkCapacity, plan.workBytes, kRetainedWorkBytes)) {
             m_bValid = 0;
             return IMG_NO_MEMORY;
         }

@@ -56,18 +56,24 @@ int CSnapshotImage::GetSize(PictureSize& size) const {
     return IMG_OK;
 }
 
-bool CSnapshotImage::GrowBuffer(uint8_t*& buffer, uint32_t& capacity, uint32_t bytes) {
-    if (bytes <= capacity && buffer != nullptr) {
+// A buffer that an unusually large file grew past `retained` bytes is given
+// back at the first load that needs no more than that, so one odd file does
+// not hold its memory for the rest of the run. If the smaller buffer can't
+// be had, the large one serves on.
+bool CSnapshotImage::FitBuffer(uint8_t*& buffer, uint32_t& capacity, uint32_t bytes,
+                               uint32_t retained) {
+    const bool oversized = capacity > retained && bytes <= retained;
+    if (bytes <= capacity && buffer != nullptr && !oversized) {
         return true;
     }
-    uint8_t* grown = m_allocator.Allocate(bytes);
-    if (grown == nullptr) {
-        return false;
+    uint8_t* fitted = m_allocator.Allocate(bytes);
+    if (fitted == nullptr) {
+        return bytes <= capacity && buffer != nullptr;
     }
     if (buffer != nullptr) {
         m_allocator.Release(buffer);
     }
-    buffer = grown;
+    buffer = fitted;
     capacity = bytes;
     return true;
 }

@@ -4,11 +4,13 @@
 // the BMP file and info headers that describe it, the pixel rows in the
 // layout of PixelLayout.h, and a work buffer for the raw reader.
 //
-// Both buffers only grow: an operation that needs more than the capacity
+// Both buffers grow: an operation that needs more than the capacity
 // allocates exactly what it needs and drops the old content; one that needs
-// no more reuses the buffer as it is. While m_bValid is set, the pixel
-// capacity covers the image size of (biWidth, biHeight) and bfSize equals
-// that image size + 54.
+// no more reuses the buffer as it is. The one exception is a buffer grown
+// beyond what the camera's largest snapshot needs (kRetainedPixelBytes,
+// kRetainedWorkBytes): the next load that fits within that gives it back. While m_bValid is set,
+// the pixel capacity covers the image size of (biWidth, biHeight) and bfSize equals that image size
+// + 54.
 //
 // No operation throws; each returns an ImageResult. The record has no lock:
 // callers must not run another operation on it while LoadRaw runs.
@@ -30,6 +32,11 @@ typedef HDC__* HDC;
 
 class CSnapshotImage : public CObject {
 public:
+    // The camera's largest picture, 1280 x 960, and the work buffer of its
+    // largest payload, a 640 x 480 picture.
+    static constexpr uint32_t kRetainedPixelBytes = 1280 * 960 * 3;
+    static constexpr uint32_t kRetainedWorkBytes = 640 * 480 * 3;
+
     // Prepares an empty, invalid picture of the given size. A failed
     // allocation leaves an image without pixels that a later load can fill.
     explicit CSnapshotImage(const PictureSize& size,
@@ -75,8 +82,10 @@ public:
     }
 
 private:
-    // Makes the buffer hold at least `bytes`; false when it can't be had.
-    bool GrowBuffer(uint8_t*& buffer, uint32_t& capacity, uint32_t bytes);
+    // Makes the buffer hold at least `bytes`, growing it to exactly that, or
+    // shrinking it when it holds more than `retained` and `bytes` fit in
+    // that; false when no buffer of that size can be had.
+    bool FitBuffer(uint8_t*& buffer, uint32_t& capacity, uint32_t bytes, uint32_t retained);
     int ReadRawPayload(CFile& file);
 
     BmpFileHeader m_fileHeader;

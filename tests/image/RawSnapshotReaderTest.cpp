@@ -184,6 +184,46 @@ TEST_P(LoadRawI420, EnlargedPictureIsTheConvertedPictureEnlarged) {
     }
 }
 
+// The row filler that the conversion makes is zero, whatever the buffer held
+// before: stale heap bytes, or an RGB24 picture's own filler. The same
+// snapshot then saves as the same bytes on every build.
+TEST_P(LoadRawI420, SavedBitmapHasZeroFillerWhateverTheBufferHeld) {
+    // 3 x 3: rows of 9 pixel bytes and 3 filler bytes; 14 payload bytes.
+    const std::vector<uint8_t> planes = RandomBytes(14, 77);
+    const std::vector<uint8_t> raw = RawFileBuilder::I420(3, 3, planes).Bytes();
+    ASSERT_EQ(raw.size(), 38u);
+
+    std::vector<uint8_t> expected(54 + 3 * 12, 0);
+    const uint8_t header[26] = {'B', 'M', 90, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0,
+                                0,   40,  0,  0, 0, 3, 0, 0, 0, 3, 0,  0, 0};
+    std::memcpy(expected.data(), header, sizeof header);
+    const uint8_t tail[28] = {1, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x12, 0x0B, 0, 0, 0x12, 0x0B};
+    std::memcpy(expected.data() + 26, tail, sizeof tail);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const int c = (i / 2) + j / 2;
+            ReferenceYuvToBgr(planes[3 * i + j], planes[9 + c], planes[11 + c],
+                              &expected[54 + (2 - i) * 12 + 3 * j]);
+        }
+    }
+
+    TestAllocator stale;
+    stale.fillNewBuffers = 0xA5;
+    CSnapshotImage fresh({640, 480}, stale);
+    CSnapshotImage reused({640, 480});
+    std::vector<uint8_t> rgb(4 * 12, 0x11);
+    for (int row = 0; row < 4; ++row) {
+        std::memcpy(&rgb[row * 12 + 9], "SEC", 3);
+    }
+    ASSERT_EQ(Load(reused, RawFileBuilder::Rgb24(3, 4, rgb).Bytes()), IMG_OK);
+    for (CSnapshotImage* image : {&fresh, &reused}) {
+        ASSERT_EQ(Load(*image, raw), IMG_OK);
+        CMemoryFile out;
+        ASSERT_EQ(image->SaveBitmap(out), IMG_OK);
+        EXPECT_EQ(out.Bytes(), expected) << (image == &fresh ? "fresh image" : "reused image");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LoadRawI420, EverySimdLevel(), SimdLevelName);
 
 TEST(LoadRaw, I420WorkBufferIsTwiceThePayload) {
@@ -373,4 +413,43 @@ TEST(LoadRaw, BuffersOnlyGrowAndAreReused) {
     EXPECT_EQ(image.PixelCapacity(), 3686400u);
     EXPECT_EQ(image.WorkCapacity(), 921600u);
     EXPECT_EQ(allocator.live, 2);
+}
+
+// One unusually large file doesn't hold its memory for the rest of the run:
+// the next load within the camera's sizes gives the buffers back, and from
+// there they grow as before.
+TEST(LoadRaw, BuffersGrownPastTheCamerasLargestAreGivenBack) {
+    TestAllocator allocator;
+    CSnapshotImage image({640, 480}, allocator);
+    const std::vector<uint8_t> big = RandomBytes(I420PayloadBytes(2048, 1024), 12);
+    ASSERT_EQ(Load(image, RawFileBuilder::I420(2048, 1024, big).Bytes()), IMG_OK);
+    EXPECT_EQ(image.PixelCapacity(), 2048u * 1024 * 3);
+    EXPECT_EQ(image.WorkCapacity(), 2048u * 1024 * 3);
+
+    const std::vector<uint8_t> small = AsymmetricPicture(320, 240, 13);
+    ASSERT_EQ(Load(image, RawFileBuilder::Rgb24(320, 240, small).Bytes()), IMG_OK);
+    EXPECT_EQ(PictureBytes(image), small);
+    EXPECT_EQ(image.PixelCapacity(), 230400u);
+    EXPECT_EQ(image.WorkCapacity(), 230400u);
+
+    const std::vector<uint8_t> planes = RandomBytes(460800, 14);
+    ASSERT_EQ(Load(image, RawFileBuilder::I420(640, 480, planes).Output(1280, 960).Bytes()),
+              IMG_OK);
+    const int allocations = allocator.allocations;
+    ASSERT_EQ(Load(image, RawFileBuilder::Rgb24(320, 240, small).Bytes()), IMG_OK);
+    EXPECT_EQ(allocator.allocations, allocations) << "camera-sized buffers are kept";
+    EXPECT_EQ(image.PixelCapacity(), 3686400u);
+    EXPECT_EQ(allocator.live, 2);
+}
+
+TEST(LoadRaw, OversizedBufferServesOnWhenTheSmallerOneCanNotBeHad) {
+    TestAllocator allocator;
+    CSnapshotImage image({640, 480}, allocator);
+    const std::vector<uint8_t> big = AsymmetricPicture(2048, 1024, 15);
+    ASSERT_EQ(Load(image, RawFileBuilder::Rgb24(2048, 1024, big).Bytes()), IMG_OK);
+    allocator.largestAllowed = 0;
+    const std::vector<uint8_t> small = AsymmetricPicture(320, 240, 16);
+    ASSERT_EQ(Load(image, RawFileBuilder::Rgb24(320, 240, small).Bytes()), IMG_OK);
+    EXPECT_EQ(PictureBytes(image), small);
+    EXPECT_EQ(image.PixelCapacity(), 2048u * 1024 * 3);
 }
