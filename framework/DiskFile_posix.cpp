@@ -52,17 +52,32 @@ int OpenFlagsOf(unsigned flags) {
     return oflags | O_CLOEXEC;
 }
 
+bool OpensForReading(unsigned flags) {
+    return (flags & (CFile::modeWrite | CFile::modeReadWrite)) == 0;
+}
+
 }  // namespace
 
+// Only regular files are read. A FIFO or device is refused before it is
+// opened (opening a FIFO for reading blocks until a writer comes, and opening
+// may have effects on a device); the open itself doesn't block, and the open
+// file is checked again in case the path changed in between.
 CDiskFile::CDiskFile(const std::string& path, unsigned flags) : m_strPath(path), m_hFile(kClosed) {
-    const int fd = ::open(path.c_str(), OpenFlagsOf(flags), 0666);
+    const bool reading = OpensForReading(flags);
+    struct stat info {};
+    if (reading && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        throw CFileException(CFileException::notRegularFile, 0, path);
+    }
+    const int fd = ::open(path.c_str(), OpenFlagsOf(flags) | (reading ? O_NONBLOCK : 0), 0666);
     if (fd < 0) {
         ThrowErrno(path);
     }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) == 0 && (reading ? !S_ISREG(info.st_mode) : S_ISDIR(info.st_mode))) {
         ::close(fd);
-        throw CFileException(CFileException::accessDenied, EISDIR, path);
+        throw CFileException(CFileException::notRegularFile, 0, path);
+    }
+    if (reading) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     m_hFile = fd;
 }

@@ -18,8 +18,9 @@ CFileException::Cause CauseOf(DWORD error) {
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_DRIVE:
             return CFileException::fileNotFound;
-        case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
+            return CFileException::sharingViolation;
+        case ERROR_ACCESS_DENIED:
         case ERROR_LOCK_VIOLATION:
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
@@ -58,13 +59,29 @@ DWORD DispositionOf(unsigned flags) {
     return (flags & CFile::modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING;
 }
 
+bool OpensForReading(unsigned flags) {
+    return (flags & (CFile::modeWrite | CFile::modeReadWrite)) == 0;
+}
+
 }  // namespace
 
+// Only files on disk are read: a folder is refused before the open, a device
+// or pipe right after it.
 CDiskFile::CDiskFile(const std::string& path, unsigned flags) : m_strPath(path), m_hFile(kClosed) {
+    const bool reading = OpensForReading(flags);
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (reading && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        throw CFileException(CFileException::notRegularFile, 0, path);
+    }
     const HANDLE file = CreateFileA(path.c_str(), AccessOf(flags), ShareOf(flags), nullptr,
                                     DispositionOf(flags), FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         ThrowLastError(path);
+    }
+    if (reading && GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        throw CFileException(CFileException::notRegularFile, 0, path);
     }
     m_hFile = reinterpret_cast<intptr_t>(file);
 }

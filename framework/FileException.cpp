@@ -1,5 +1,7 @@
 #include "FileException.h"
 
+#include "SystemErrorText.h"
+
 namespace {
 
 const char* DescribeCause(CFileException::Cause cause) {
@@ -10,6 +12,14 @@ const char* DescribeCause(CFileException::Cause cause) {
             return "file not found";
         case CFileException::accessDenied:
             return "access denied";
+        case CFileException::sharingViolation:
+            return "in use by another process";
+        case CFileException::notRegularFile:
+            return "not a regular file";
+        case CFileException::readOnlyFile:
+            return "the file is read-only; it was left as it was";
+        case CFileException::nameTooLong:
+            return "the name is too long";
         case CFileException::badSeek:
             return "seek failed";
         case CFileException::hardIO:
@@ -27,14 +37,13 @@ const char* DescribeCause(CFileException::Cause cause) {
 std::string Describe(CFileException::Cause cause, long osError, const std::string& fileName) {
     std::string text = fileName.empty() ? std::string("file") : fileName;
     text += ": ";
-    text += DescribeCause(cause);
-    if (osError != 0) {
-        text += " (system error " + std::to_string(osError) + ")";
+    if (osError == 0) {
+        return text + DescribeCause(cause);
     }
-    return text;
+    return text + SystemErrorText(osError) + " (system error " + std::to_string(osError) + ")";
 }
 
 }  // namespace
 
 CFileException::CFileException(Cause cause, long osError, const std::string& fileName)
-    : std::runtime_error(Describe(cause, osError, fileName)), m_cause(cause) {}
+    : std::runtime_error(Describe(cause, osError, fileName)), m_cause(cause), m_osError(osError) {}

@@ -1,25 +1,29 @@
 #include "ReplacingFile.h"
 
-#include <cstdio>
 #include <random>
+#include <vector>
 
 #include "FileException.h"
 
-namespace {
-
-std::string TemporaryNameFor(const std::string& targetPath, uint32_t tag) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(tag));
-    return targetPath + suffix;
+CReplacingFile::CReplacingFile(const std::string& targetPath)
+    : m_target(InspectSaveTarget(targetPath)) {
+    if (m_target.readOnly) {
+        throw CFileException(CFileException::readOnlyFile, 0, targetPath);
+    }
+    if (m_target.kind == SaveTarget::other) {
+        m_pFile = std::make_unique<CDiskFile>(m_target.path, modeCreate | modeWrite | typeBinary);
+        return;
+    }
+    CreateTemporary();
+    MatchPermissions(m_target, m_strTempPath);
 }
 
-}  // namespace
-
-CReplacingFile::CReplacingFile(const std::string& targetPath) : m_strTargetPath(targetPath) {
+void CReplacingFile::CreateTemporary() {
+    const PathLimits limits = SystemPathLimits();
     std::random_device entropy;
     constexpr int kAttempts = 16;
     for (int attempt = 1;; ++attempt) {
-        const std::string candidate = TemporaryNameFor(targetPath, entropy());
+        const std::string candidate = TemporaryPathFor(m_target.path, entropy(), limits);
         try {
             m_pFile = std::make_unique<CDiskFile>(
                 candidate, modeCreate | CDiskFile::modeCreateNew | modeReadWrite | typeBinary);
@@ -35,7 +39,7 @@ CReplacingFile::CReplacingFile(const std::string& targetPath) : m_strTargetPath(
 }
 
 CReplacingFile::~CReplacingFile() {
-    if (m_bCommitted) {
+    if (m_bMoved || m_strTempPath.empty()) {
         return;
     }
     m_pFile.reset();
@@ -63,7 +67,24 @@ void CReplacingFile::Close() {
 }
 
 void CReplacingFile::Commit() {
-    m_pFile->Close();
-    CDiskFile::Rename(m_strTempPath, m_strTargetPath);
-    m_bCommitted = true;
+    if (m_strTempPath.empty()) {
+        m_pFile->Close();
+    } else if (m_target.linked) {
+        CopyIntoTarget();  // the temporary goes with this object
+    } else {
+        m_pFile->Close();
+        CDiskFile::Rename(m_strTempPath, m_target.path);
+        m_bMoved = true;
+    }
+}
+
+// The finished bytes go into the shared file itself.
+void CReplacingFile::CopyIntoTarget() {
+    CDiskFile target(m_target.path, modeCreate | modeWrite | typeBinary);
+    std::vector<uint8_t> chunk(1 << 16);
+    m_pFile->Seek(0, begin);
+    for (uint32_t n; (n = m_pFile->Read(chunk.data(), static_cast<uint32_t>(chunk.size()))) > 0;) {
+        target.Write(chunk.data(), n);
+    }
+    target.Close();
 }

@@ -4,10 +4,20 @@
 #include <string>
 
 #include "DiskFile.h"
+#include "SaveTarget.h"
 
-// Writes a file under a temporary name beside its target and moves it over
-// the target only on Commit, so a write that fails half way never damages or
-// empties a file that was there. Without Commit the temporary is removed.
+// Saves a file so that a save which fails half way never damages or empties
+// what was there. The bytes go to a temporary file beside the target, and
+// Commit moves it over the target in one step, with the target's permission
+// bits (and owner, where the system lets us). Without Commit the temporary
+// is removed and the target is left as it was.
+//
+// What the target is decides the rest:
+// - a symbolic link: the file it leads to is saved, the link stays;
+// - a file with further hard links: Commit copies the finished bytes into
+//   it, so that every name keeps sharing it;
+// - a device, FIFO or the like: written straight into, with no temporary;
+// - read-only: refused (readOnlyFile) before anything is written.
 class CReplacingFile : public CFile {
 public:
     explicit CReplacingFile(const std::string& targetPath);
@@ -17,17 +27,21 @@ public:
     void Write(const void* buffer, uint32_t count) override;
     uint64_t Seek(int64_t offset, unsigned from) override;
     uint64_t GetLength() const override;
-    // Closes the temporary without committing it.
+    // Closes the file without committing it.
     void Close() override;
 
-    // Closes the temporary and moves it over the target.
+    // Closes the file and puts its bytes in the target's place.
     void Commit();
 
+    // Empty when the target is written straight into.
     const std::string& GetTemporaryPath() const { return m_strTempPath; }
 
 private:
-    std::string m_strTargetPath;
+    void CreateTemporary();
+    void CopyIntoTarget();
+
+    SaveTarget m_target;
     std::string m_strTempPath;
     std::unique_ptr<CDiskFile> m_pFile;
-    bool m_bCommitted = false;
+    bool m_bMoved = false;  // the temporary has become the target
 };

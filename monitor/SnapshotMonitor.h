@@ -3,15 +3,16 @@
 // The snapshot monitor: the program's side of every conversation with the
 // camera driver, a custom snapshot client and the still image service. It
 // runs on its own thread (RunMonitor), waits on the exit, refresh and hide
-// events with a 400 ms timeout, and on every timeout checks for a device
-// reconnect and then polls the driver's snapshot status.
+// events, and once in every 400 ms period, whatever the events do, checks
+// for a device reconnect and then polls the driver's snapshot status.
 //
-// The main frame derives from it and provides the three viewer operations;
+// The main frame derives from it and provides the viewer operations;
 // the members below are the frame's monitor state. The event handles are
 // created by the frame before the thread starts and closed by the frame.
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "MonitorPlatform.h"
@@ -39,10 +40,30 @@ public:
     virtual void HideViewer() = 0;
     // Posts the close request to the viewer's window (after m_bClosing).
     virtual void PostCloseRequest() = 0;
+    // Gives up the single-instance mutex, so that a new instance can start
+    // while this one finishes.
+    virtual void ReleaseInstance() = 0;
 
     static constexpr uint32_t kPollingPeriodMs = 400;
+    // A raw file that another process holds (the driver may still be
+    // closing it) is tried again this often, for this long in all.
+    static constexpr uint32_t kHeldFileRetryPauseMs = 50;
+    static constexpr uint32_t kHeldFileRetryBudgetMs = 1000;
 
 protected:
+    enum class Wake { exit, other, timeout, failed };
+    // Waits for the exit event or `other` (may be null). Taking the exit
+    // event here is final: the loop then closes as soon as the viewer
+    // operation that waited returns.
+    Wake WaitForExitOr(OsHandle other, uint32_t timeoutMs);
+    bool ExitTaken() const { return m_bExitTaken; }
+
+    enum class OpenAttempt { opened, held, failed };
+    // Runs `attempt` until it opens or fails for good, pausing between tries
+    // while another process holds the file, within the retry budget. Ends
+    // early, with `held`, when the exit event comes.
+    OpenAttempt RetryWhileHeld(const std::function<OpenAttempt()>& attempt);
+
     OsHandle m_hExitEvent = nullptr;
     OsHandle m_hRefreshEvent = nullptr;
     OsHandle m_hHideEvent = nullptr;
@@ -57,6 +78,7 @@ protected:
 
 private:
     void ReadDriverDesc();
+    void Close();
     // Opens or creates the client key for this poll; null without one.
     OsHandle OpenClientKey(const char* name, bool& abandonPoll);
     OsHandle CreateSecuredClientKey(const char* name, bool& abandonPoll);
@@ -68,4 +90,5 @@ private:
     void PrintError(const char* call);
 
     const MonitorPlatform m_platform;
+    bool m_bExitTaken = false;
 };

@@ -1,12 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
 
 #include "framework/DiskFile.h"
 #include "framework/FileException.h"
 #include "framework/MemoryFile.h"
 #include "framework/ReplacingFile.h"
+#include "framework/SaveTarget.h"
+#include "framework/SystemErrorText.h"
 
 namespace {
 
@@ -130,3 +142,227 @@ TEST(ReplacingFile, WithoutCommitTheTargetStaysAndTheTemporaryGoes) {
 TEST(ReplacingFile, MissingFolderRaisesBeforeAnythingIsWritten) {
     EXPECT_THROW(CReplacingFile(TempPath("no-such-dir") + "/out.bmp"), CFileException);
 }
+
+TEST(FileException, NamesTheCauseInTheSystemsOwnWords) {
+    try {
+        CDiskFile file(TempPath("no-such-file"), CFile::modeRead);
+        FAIL() << "opened a missing file";
+    } catch (const CFileException& e) {
+        // ENOENT and ERROR_FILE_NOT_FOUND are both 2.
+        const std::string expected = SystemErrorText(2) + " (system error 2)";
+        EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        EXPECT_EQ(e.GetOsError(), 2);
+    }
+}
+
+TEST(TemporaryPath, KeepsTheNameAndPathLimits) {
+    const PathLimits posix = {255, 4095, "/"};
+    const PathLimits windows = {255, 259, "\\/"};
+    const std::string longName(250, 'n');
+    const struct {
+        const char* name;
+        std::string target;
+        PathLimits limits;
+        std::string expected;
+    } cases[] = {
+        {"short name", "/d/x.bmp", posix, "/d/x.bmp.0000abcd.tmp"},
+        {"no folder", "x.bmp", posix, "x.bmp.0000abcd.tmp"},
+        {"name cut to the component limit", "/d/" + longName, posix,
+         "/d/" + longName.substr(0, 242) + ".0000abcd.tmp"},
+        {"name cut to the path limit", "C:\\" + std::string(240, 'p') + "\\pic.bmp", windows,
+         "C:\\" + std::string(240, 'p') + "\\pi.0000abcd.tmp"},
+        {"backslash is no folder on POSIX", "/d/a\\b.bmp", posix, "/d/a\\b.bmp.0000abcd.tmp"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = TemporaryPathFor(c.target, 0xabcd, c.limits);
+        EXPECT_EQ(path, c.expected) << c.name;
+        EXPECT_LE(path.size(), c.limits.path) << c.name;
+    }
+    try {
+        TemporaryPathFor("C:\\" + std::string(250, 'p') + "\\x", 1, windows);
+        FAIL() << "made a temporary path beyond the limit";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.GetCause(), CFileException::nameTooLong);
+    }
+}
+
+TEST(ReplacingFile, NameNearTheLengthLimitIsSaved) {
+    const std::string path = TempPath(std::string(255 - 13, 'n'));  // "kelvaro-test-" is 13
+    ASSERT_EQ(path.size() - path.rfind('/') - 1, 255u);
+    {
+        CReplacingFile file(path);
+        file.Write("new", 3);
+        file.Commit();
+    }
+    EXPECT_EQ(ReadFile(path), "new");
+    CDiskFile::Remove(path);
+}
+
+TEST(DiskFile, ReadingRefusesAFolder) {
+    const std::string folder = TempPath("folder");
+    std::filesystem::create_directory(folder);
+    try {
+        CDiskFile file(folder, CFile::modeRead);
+        FAIL() << "opened a folder for reading";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.GetCause(), CFileException::notRegularFile);
+        EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove(folder);
+}
+
+#if defined(_WIN32)
+TEST(DiskFile, FileHeldByAnotherProcessIsASharingViolation) {
+    const std::string path = TempPath("held");
+    WriteFile(path, "x");
+    const HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    try {
+        CDiskFile file(path, CFile::modeRead | CFile::shareDenyWrite);
+        FAIL() << "opened a file held with no sharing";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.GetCause(), CFileException::sharingViolation);
+        EXPECT_NE(std::string(e.what()).find(SystemErrorText(ERROR_SHARING_VIOLATION) +
+                                             " (system error 32)"),
+                  std::string::npos)
+            << e.what();
+    }
+    CloseHandle(held);
+    CDiskFile::Remove(path);
+}
+
+TEST(ReplacingFile, ReadOnlyTargetIsRefusedAndLeftAsItWas) {
+    const std::string path = TempPath("read-only.bmp");
+    WriteFile(path, "keep me");
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    try {
+        CReplacingFile file(path);
+        FAIL() << "opened a read-only target";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.GetCause(), CFileException::readOnlyFile);
+        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(path), "keep me");
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    CDiskFile::Remove(path);
+}
+#else
+namespace {
+
+// A folder of the test's own, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder() : m_path(TempPath("scratch-XXXXXX")) {
+        if (::mkdtemp(&m_path[0]) == nullptr) {
+            ADD_FAILURE() << "no scratch folder";
+        }
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(m_path); }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+void Save(const std::string& path, const std::string& text) {
+    CReplacingFile file(path);
+    file.Write(text.data(), static_cast<uint32_t>(text.size()));
+    file.Commit();
+}
+
+struct stat StatOf(const std::string& path, bool followLinks = true) {
+    struct stat info {};
+    EXPECT_EQ(followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+bool OnlyTheseFiles(const std::string& folder, std::size_t count) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                  std::filesystem::directory_iterator())) == count;
+}
+
+}  // namespace
+
+// A save changes the bytes the user asked for and nothing else: links stay
+// links and keep sharing, permission bits stay, devices and FIFOs stay.
+TEST(ReplacingFile, SavesIntoWhatTheTargetIs) {
+    ScratchFolder dir;
+
+    WriteFile(dir / "real.bmp", "old");
+    ASSERT_EQ(::symlink("real.bmp", (dir / "link.bmp").c_str()), 0);
+    Save(dir / "link.bmp", "through the link");
+    EXPECT_TRUE(S_ISLNK(StatOf(dir / "link.bmp", false).st_mode));
+    EXPECT_EQ(ReadFile(dir / "real.bmp"), "through the link");
+
+    ASSERT_EQ(::symlink("later.bmp", (dir / "dangling.bmp").c_str()), 0);
+    Save(dir / "dangling.bmp", "made where it points");
+    EXPECT_EQ(ReadFile(dir / "later.bmp"), "made where it points");
+
+    WriteFile(dir / "first.bmp", "old");
+    ASSERT_EQ(::link((dir / "first.bmp").c_str(), (dir / "second.bmp").c_str()), 0);
+    const ino_t inode = StatOf(dir / "first.bmp").st_ino;
+    Save(dir / "first.bmp", "shared");
+    EXPECT_EQ(ReadFile(dir / "second.bmp"), "shared");
+    EXPECT_EQ(StatOf(dir / "first.bmp").st_ino, inode);
+    EXPECT_EQ(StatOf(dir / "first.bmp").st_nlink, 2u);
+
+    for (const mode_t mode : {0600, 0640, 0604, 0200}) {
+        WriteFile(dir / "mode.bmp", "old");
+        ASSERT_EQ(::chmod((dir / "mode.bmp").c_str(), mode), 0);
+        Save(dir / "mode.bmp", "new");
+        EXPECT_EQ(StatOf(dir / "mode.bmp").st_mode & 07777, mode);
+    }
+
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(dir / "fifo", std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    Save(dir / "fifo", "into the fifo");
+    reader.join();
+    EXPECT_EQ(received, "into the fifo");
+    EXPECT_TRUE(S_ISFIFO(StatOf(dir / "fifo").st_mode));
+
+    std::size_t files = 8;
+    if (::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        Save(dir / "null", "into the device");
+        EXPECT_TRUE(S_ISCHR(StatOf(dir / "null").st_mode));
+        ++files;
+    } else {
+        std::printf("no device node made here (not root): that case is skipped\n");
+    }
+    EXPECT_TRUE(OnlyTheseFiles(dir / "", files)) << "a temporary was left behind";
+}
+
+// Read-only by its permission bits, whoever runs the save (root included).
+TEST(ReplacingFile, ReadOnlyTargetIsRefusedAndLeftAsItWas) {
+    ScratchFolder dir;
+    WriteFile(dir / "read-only.bmp", "keep me");
+    ASSERT_EQ(::chmod((dir / "read-only.bmp").c_str(), 0444), 0);
+    try {
+        CReplacingFile file(dir / "read-only.bmp");
+        FAIL() << "opened a read-only target";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.GetCause(), CFileException::readOnlyFile);
+        EXPECT_NE(std::string(e.what()).find("read-only.bmp: the file is read-only"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(ReadFile(dir / "read-only.bmp"), "keep me");
+    EXPECT_TRUE(OnlyTheseFiles(dir / "", 1));
+}
+
+// A FIFO with no writer would block the open for ever.
+TEST(DiskFile, ReadingRefusesAFifoWithoutBlocking) {
+    ScratchFolder dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    try {
+        CDiskFile file(dir / "fifo", CFile::modeRead);
+        FAIL() << "opened a FIFO for reading";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.GetCause(), CFileException::notRegularFile);
+    }
+}
+#endif

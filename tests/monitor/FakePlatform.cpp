@@ -234,6 +234,9 @@ uint32_t FakeEvents::WaitAny(const OsHandle* handles, uint32_t count, uint32_t t
     const uint32_t result = script.front();
     script.pop_front();
     m_log.push_back("wait -> " + std::to_string(result));
+    if (clock != nullptr && result == win32::kWaitTimeout) {
+        *clock += timeoutMs;
+    }
     return result;
 }
 

@@ -105,6 +105,8 @@ public:
     std::deque<uint32_t> script;
     // Runs before every wait, with the wait's number (from 1).
     std::function<void(int)> beforeWait;
+    // When set, a wait that times out moves this clock on by its timeout.
+    uint64_t* clock = nullptr;
     uint32_t lastTimeout = 0;
     uint32_t lastCount = 0;
     int waits = 0;

@@ -8,8 +8,8 @@ namespace {
 const std::string kCamera = camera::kCameraKey;
 
 CallLog LoopEvents(const CallLog& log) {
-    return Filter(log, {"wait", "ShowSnapshot", "HideViewer", "PostClose", "ResetEvent", "Sleep",
-                        "query camera"});
+    return Filter(log, {"wait", "ShowSnapshot", "HideViewer", "ReleaseInstance", "PostClose",
+                        "ResetEvent", "Sleep", "query camera"});
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ TEST(MonitorLoop, TimeoutChecksTheReconnectThenPollsTheStatus) {
     EXPECT_EQ(LoopEvents(fake.log),
               (CallLog{"query camera.DriverDesc", "wait -> 258", "query camera.USB_ConnectOk",
                        "query camera.SnapShotStatus", "wait -> hide", "HideViewer", "wait -> exit",
-                       "PostClose after closing"}));
+                       "ReleaseInstance", "PostClose after closing"}));
     EXPECT_EQ(fake.events.lastTimeout, 400u);
     EXPECT_EQ(fake.events.lastCount, 3u);
 }
@@ -35,16 +35,18 @@ TEST(MonitorLoop, ExitWinsOverRefreshAndRefreshOverHide) {
     fake.events.Set(TestMonitor::kHide);
     fake.events.Set(TestMonitor::kExit);
     monitor.RunMonitor();
-    EXPECT_EQ(LoopEvents(fake.log), (CallLog{"wait -> exit", "PostClose after closing"}));
+    EXPECT_EQ(LoopEvents(fake.log),
+              (CallLog{"wait -> exit", "ReleaseInstance", "PostClose after closing"}));
 
     FakePlatform second;
     TestMonitor other(second);
     second.events.Set(TestMonitor::kHide);
     second.events.Set(TestMonitor::kRefresh);
     other.RunMonitor();
-    EXPECT_EQ(LoopEvents(second.log),
-              (CallLog{"wait -> refresh", "ShowSnapshot", "ResetEvent refresh", "wait -> hide",
-                       "HideViewer", "wait -> exit", "PostClose after closing"}));
+    EXPECT_EQ(
+        LoopEvents(second.log),
+        (CallLog{"wait -> refresh", "ShowSnapshot", "ResetEvent refresh", "wait -> hide",
+                 "HideViewer", "wait -> exit", "ReleaseInstance", "PostClose after closing"}));
 }
 
 TEST(MonitorLoop, ExitSetsClosingBeforePostingAndEndsTheLoop) {
@@ -76,7 +78,8 @@ TEST(MonitorLoop, StatusThreeShowsTheSnapshotAtTheNextWait) {
     EXPECT_EQ(LoopEvents(fake.log),
               (CallLog{"query camera.DriverDesc", "wait -> 258", "query camera.USB_ConnectOk",
                        "query camera.SnapShotStatus", "wait -> refresh", "ShowSnapshot",
-                       "ResetEvent refresh", "wait -> exit", "PostClose after closing"}));
+                       "ResetEvent refresh", "wait -> exit", "ReleaseInstance",
+                       "PostClose after closing"}));
     EXPECT_EQ(fake.registry.Dword(kCamera, camera::kSnapShotStatus), 2u);
 }
 
@@ -153,4 +156,101 @@ TEST(MonitorLoop, ReadsTheDriverDescriptionOnceAtStart) {
     TestMonitor monitor(noKey);
     monitor.RunMonitor();
     EXPECT_EQ(monitor.DriverDesc(), nullptr);
+}
+
+// Another process signals an event every 50 ms: each signal is handled at
+// once, and the status is still polled once in every 400 ms period, so a
+// snapshot that the driver announces meanwhile is answered.
+TEST(MonitorLoop, PollRunsEveryPeriodWhileAnEventStormsIn) {
+    for (const OsHandle storm : {TestMonitor::kHide, TestMonitor::kRefresh}) {
+        const bool hides = storm == TestMonitor::kHide;
+        FakePlatform fake;
+        TestMonitor monitor(fake);
+        fake.registry.AddKey(kCamera);
+        fake.registry.SetDwordValue(kCamera, camera::kSnapShotStatus, 3);
+        fake.registry.SetDwordValue(kCamera, camera::kUsbConnectOk, 55);
+        uint32_t longestWait = 0;
+        fake.events.beforeWait = [&](int wait) {
+            longestWait = std::max(longestWait, fake.events.lastTimeout);
+            if (wait <= 100) {
+                fake.system.now += 50;
+                fake.events.Set(storm);
+            }
+        };
+        monitor.RunMonitor();
+        const CallLog& log = fake.log;
+        // 100 signals over 5 s: twelve whole periods.
+        EXPECT_EQ(std::count(log.begin(), log.end(), "query camera.SnapShotStatus"), 12)
+            << (hides ? "hide" : "refresh");
+        // Every wait returned an event at once (the storm's, or the refresh
+        // that the answered snapshot signalled, which comes first).
+        EXPECT_EQ(std::count(log.begin(), log.end(), "HideViewer") +
+                      std::count(log.begin(), log.end(), "ShowSnapshot"),
+                  100);
+        EXPECT_LE(longestWait, 400u);
+        EXPECT_EQ(fake.registry.Dword(kCamera, camera::kSnapShotStatus), 2u);
+        if (hides) {
+            EXPECT_TRUE(Contains(log, "ShowSnapshot")) << "the answered snapshot is shown";
+        }
+    }
+}
+
+// An exit that comes while the snapshot is being shown ends the loop right
+// after the show: the instance gives way, polls no more, and leaves the
+// refresh event alone (a new instance may already have signalled it).
+TEST(MonitorLoop, ExitTakenDuringTheShowClosesRightAfterIt) {
+    FakePlatform fake;
+    TestMonitor monitor(fake);
+    fake.registry.AddKey(kCamera);
+    fake.registry.SetDwordValue(kCamera, camera::kSnapShotStatus, 3);
+    monitor.onShow = [&] {
+        fake.events.Set(TestMonitor::kExit);
+        EXPECT_EQ(monitor.WaitForExitOr(nullptr, 1000), TestMonitor::Wake::exit);
+    };
+    fake.events.Set(TestMonitor::kRefresh);
+    monitor.RunMonitor();
+    EXPECT_EQ(LoopEvents(fake.log),
+              (CallLog{"query camera.DriverDesc", "wait -> refresh", "ShowSnapshot", "wait -> exit",
+                       "ReleaseInstance", "PostClose after closing"}));
+    EXPECT_TRUE(monitor.m_bClosing);
+    EXPECT_EQ(fake.registry.Dword(kCamera, camera::kSnapShotStatus), 3u) << "not answered";
+}
+
+TEST(MonitorLoop, HeldFileIsTriedAgainEvery50MsForOneSecond) {
+    using Attempt = TestMonitor::OpenAttempt;
+    const struct {
+        const char* name;
+        int heldTries;  // tries that find the file held, then...
+        Attempt then;
+        int exitAtWait;  // 0: no exit
+        Attempt result;
+        int tries;
+        uint64_t elapsedMs;
+    } cases[] = {
+        {"opens at once", 0, Attempt::opened, 0, Attempt::opened, 1, 0},
+        {"released after 300 ms", 6, Attempt::opened, 0, Attempt::opened, 7, 300},
+        {"held throughout", 1000, Attempt::opened, 0, Attempt::held, 21, 1000},
+        {"other failure", 0, Attempt::failed, 0, Attempt::failed, 1, 0},
+        {"held, then another failure", 2, Attempt::failed, 0, Attempt::failed, 3, 100},
+        {"exit while held", 1000, Attempt::opened, 3, Attempt::held, 3, 100},
+    };
+    for (const auto& c : cases) {
+        FakePlatform fake;
+        TestMonitor monitor(fake);
+        fake.events.clock = &fake.system.now;
+        fake.events.script.assign(40, win32::kWaitTimeout);
+        fake.events.beforeWait = [&](int wait) {
+            EXPECT_EQ(fake.events.lastTimeout, 50u) << c.name;
+            if (wait == c.exitAtWait) {
+                fake.events.Set(TestMonitor::kExit);
+            }
+        };
+        int tries = 0;
+        const Attempt result =
+            monitor.RetryWhileHeld([&] { return ++tries <= c.heldTries ? Attempt::held : c.then; });
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(tries, c.tries) << c.name;
+        EXPECT_EQ(fake.system.now, c.elapsedMs) << c.name;
+        EXPECT_EQ(monitor.ExitTaken(), c.exitAtWait != 0) << c.name;
+    }
 }

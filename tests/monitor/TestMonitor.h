@@ -30,6 +30,7 @@ public:
     void PostCloseRequest() override {
         m_log.push_back(m_bClosing ? "PostClose after closing" : "PostClose before closing");
     }
+    void ReleaseInstance() override { m_log.push_back("ReleaseInstance"); }
 
     void SetDriverDesc(const std::string& text) {
         m_pszDriverDesc = std::make_unique<char[]>(text.size() + 1);
@@ -37,12 +38,17 @@ public:
     }
     const char* DriverDesc() const { return m_pszDriverDesc.get(); }
 
+    using CSnapshotMonitor::ExitTaken;
     using CSnapshotMonitor::m_bClosing;
     using CSnapshotMonitor::m_bRestartPending;
     using CSnapshotMonitor::m_hExitEvent;
     using CSnapshotMonitor::m_hHideEvent;
     using CSnapshotMonitor::m_hRefreshEvent;
     using CSnapshotMonitor::m_nLastConnectState;
+    using CSnapshotMonitor::OpenAttempt;
+    using CSnapshotMonitor::RetryWhileHeld;
+    using CSnapshotMonitor::WaitForExitOr;
+    using CSnapshotMonitor::Wake;
 
     std::function<void()> onShow;
 

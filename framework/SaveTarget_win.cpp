@@ -1,0 +1,44 @@
+#include <windows.h>
+
+#include "SaveTarget.h"
+
+namespace {
+
+// A handle that only asks about the file: no read or write access, so it
+// opens whatever the sharing of others, and never a device's data.
+HANDLE OpenForQuery(const std::string& path) {
+    return CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
+SaveTarget InspectSaveTarget(const std::string& path) {
+    SaveTarget target;
+    target.path = path;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const HANDLE file = OpenForQuery(path);
+    if (file == INVALID_HANDLE_VALUE) {
+        return target;
+    }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const bool onDisk = GetFileType(file) == FILE_TYPE_DISK &&
+                        GetFileInformationByHandle(file, &info) != FALSE &&
+                        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    CloseHandle(file);
+    target.kind = onDisk ? SaveTarget::regular : SaveTarget::other;
+    target.readOnly =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    target.linked = onDisk && info.nNumberOfLinks > 1;
+    return target;
+}
+
+// A replacement made by MoveFileEx takes the security of its folder, as any
+// new file does; attributes other than read-only (refused before) don't
+// matter to a picture.
+void MatchPermissions(const SaveTarget&, const std::string&) {}
+
+PathLimits SystemPathLimits() {
+    // The ANSI file functions take at most MAX_PATH characters with the NUL.
+    return {255, MAX_PATH - 1, "\\/"};
+}
