@@ -32,6 +32,9 @@ BOOL CSnapshotApp::InitInstance() {
         return FALSE;
     }
     ShowWindow(m_pFrame->m_hWnd, SW_HIDE);
+    // Closing the last handle removes the mutex's name, whichever thread
+    // owns it, so a new instance can start while this one finishes.
+    m_pFrame->m_fnReleaseInstance = [this] { m_hMutex.Reset(); };
     m_pMonitorThread.Reset(CreateThread(nullptr, 0, MonitorThreadProc, m_pFrame.get(), 0, nullptr));
     if (!m_pMonitorThread) {
         LogWin32Failure("CreateThread", GetLastError());

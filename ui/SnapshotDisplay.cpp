@@ -4,6 +4,7 @@
 // A snapshot that can't be loaded changes nothing on the screen.
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "SnapshotFrame.h"
 #include "SnapshotLayout.h"
@@ -30,7 +31,35 @@ void SetUpBar(HWND view, int bar, const ScrollBarSetup& setup) {
 
 }  // namespace
 
-int CSnapshotFrame::DisplaySnapshot() {
+std::unique_ptr<CFile> CSnapshotFrame::OpenRawSnapshot() {
+    std::unique_ptr<CFile> file;
+    std::string failure;
+    const OpenAttempt outcome = RetryWhileHeld([&] {
+        try {
+            file = std::make_unique<CDiskFile>(camera::kRawSnapshotPath, CFile::modeRead |
+                                                                             CFile::shareDenyWrite |
+                                                                             CFile::typeBinary);
+            return OpenAttempt::opened;
+        } catch (const CFileException& e) {
+            failure = e.what();
+            return e.GetCause() == CFileException::sharingViolation ? OpenAttempt::held
+                                                                    : OpenAttempt::failed;
+        } catch (const std::bad_alloc&) {
+            failure = "no memory for the file object";
+            return OpenAttempt::failed;
+        }
+    });
+    if (outcome == OpenAttempt::opened) {
+        return file;
+    }
+    if (!ExitTaken()) {
+        std::fprintf(stderr, "kelvaro: snapshot not shown: %s%s\n", failure.c_str(),
+                     outcome == OpenAttempt::held ? "; still held after 1 s, given up" : "");
+    }
+    return nullptr;
+}
+
+int CSnapshotFrame::DisplaySnapshot(CFile& file) {
     if (!m_wndView.m_pImage) {
         try {
             m_wndView.m_pImage = std::make_unique<CSnapshotImage>(PictureSize{640, 480});
@@ -41,8 +70,6 @@ int CSnapshotFrame::DisplaySnapshot() {
     }
     int result = IMG_READ_ERROR;
     try {
-        CDiskFile file(camera::kRawSnapshotPath,
-                       CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
         result = m_wndView.m_pImage->LoadRaw(file);
         file.Close();
     } catch (const CFileException& e) {

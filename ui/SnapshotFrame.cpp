@@ -12,9 +12,9 @@
 
 namespace {
 
-// Sent by the monitor thread so that the snapshot display runs here, where
-// the picture is painted and saved: the image and the memory DC are only
-// ever touched by this thread.
+// Posted by the monitor thread with the open raw file (an owned CFile*) so
+// that the snapshot display runs here, where the picture is painted and
+// saved: the image and the memory DC are only ever touched by this thread.
 constexpr UINT WM_DISPLAY_SNAPSHOT = WM_APP + 1;
 
 constexpr int kFrameWidth = 352;
@@ -100,6 +100,10 @@ void CSnapshotFrame::CreateEvents() {
             ResetEvent(event);
         }
     }
+    m_hDisplayDone.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    if (!m_hDisplayDone) {
+        LogWin32Failure("CreateEventA", GetLastError());
+    }
 }
 
 // The user's close box, Alt+F4 and File > Exit only hide the window; the
@@ -173,8 +177,25 @@ void CSnapshotFrame::OnFileSaveAs() {
     }
 }
 
+// Hands the open raw file to this window's thread and waits until the
+// snapshot is shown, or until the exit event comes: then the display ends
+// on its own while this instance gives way.
 int CSnapshotFrame::ShowSnapshot() {
-    return static_cast<int>(SendMessageA(m_hWnd, WM_DISPLAY_SNAPSHOT, 0, 0));
+    std::unique_ptr<CFile> file = OpenRawSnapshot();
+    if (!file || !m_hDisplayDone) {
+        return 0;
+    }
+    ResetEvent(m_hDisplayDone.Get());
+    CFile* handed = file.release();
+    if (!PostMessageA(m_hWnd, WM_DISPLAY_SNAPSHOT, 0, reinterpret_cast<LPARAM>(handed))) {
+        LogWin32Failure("PostMessageA", GetLastError());
+        file.reset(handed);
+        return 0;
+    }
+    if (WaitForExitOr(m_hDisplayDone.Get(), INFINITE) != Wake::other) {
+        return 0;
+    }
+    return m_nDisplayResult;
 }
 
 void CSnapshotFrame::HideViewer() {
@@ -185,9 +206,19 @@ void CSnapshotFrame::PostCloseRequest() {
     PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
 }
 
+void CSnapshotFrame::ReleaseInstance() {
+    if (m_fnReleaseInstance) {
+        m_fnReleaseInstance();
+    }
+}
+
 LRESULT CSnapshotFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DISPLAY_SNAPSHOT) {
-        return DisplaySnapshot();
+        std::unique_ptr<CFile> file(reinterpret_cast<CFile*>(lParam));
+        m_nDisplayResult = DisplaySnapshot(*file);
+        file.reset();
+        SetEvent(m_hDisplayDone.Get());
+        return 0;
     }
     return CFrameWnd::WindowProc(message, wParam, lParam);
 }

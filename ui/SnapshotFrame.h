@@ -5,10 +5,15 @@
 // Closing it only hides it, until the monitor has seen the exit event. It
 // owns the named events and the monitor's state (it is the monitor).
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 #include "SnapshotView.h"
 #include "framework/FileDialog.h"
 #include "framework/FrameWnd.h"
 #include "framework/StatusBar.h"
+#include "framework/Win32Handles.h"
 #include "monitor/SnapshotMonitor.h"
 
 class CSnapshotFrame : public CFrameWnd, public CSnapshotMonitor {
@@ -23,6 +28,11 @@ public:
     int ShowSnapshot() override;
     void HideViewer() override;
     void PostCloseRequest() override;
+    void ReleaseInstance() override;
+
+    // Gives up the application's single-instance mutex; set before the
+    // monitor thread starts.
+    std::function<void()> m_fnReleaseInstance;
 
     CStatusBar m_wndStatusBar;
     CSnapshotView m_wndView;
@@ -39,11 +49,19 @@ protected:
 
 private:
     void OnFileSaveAs();
-    // The snapshot display, on this window's thread (SnapshotDisplay.cpp).
-    int DisplaySnapshot();
+    // The snapshot display (SnapshotDisplay.cpp). The raw file is opened on
+    // the monitor thread, where a file that the driver still holds is waited
+    // for, and loaded and shown on this window's thread.
+    std::unique_ptr<CFile> OpenRawSnapshot();
+    int DisplaySnapshot(CFile& file);
     void FitToPicture(int width, int height);
     void ShowPictureSize();
     void CreateEvents();
+
+    // Set by this window's thread when a display that the monitor handed it
+    // has ended, with its result.
+    UniqueKernelHandle m_hDisplayDone;
+    std::atomic<int> m_nDisplayResult{0};
 };
 
 // The monitor thread's procedure; its parameter is the frame.

@@ -450,3 +450,89 @@ TEST_F(Viewer, SoakOfManySnapshotsWhileScrollingAndSaving) {
     EXPECT_TRUE(FileExists(saved));
     DeleteFileA(saved.c_str());
 }
+
+// The driver may still hold the raw file when the viewer comes to read it:
+// the viewer tries again while the file is held, and its window keeps
+// answering meanwhile.
+TEST_F(Viewer, SnapshotHeldByAnotherProcessIsShownOnceReleased) {
+    ASSERT_TRUE(ViewerProbe::WriteRawFile(PlainRaw(320, 240, 31)));
+    const HANDLE held = CreateFileA(camera::kRawSnapshotPath, GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(ViewerProbe::WriteStatus(camera::kStatusNewSnapshot));
+    ASSERT_TRUE(ViewerProbe::WaitForStatus(camera::kStatusHandedOn, 10000));
+    Sleep(300);
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutA(probe.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 200, &answer), 0)
+        << "the window did not answer while the file was held";
+    EXPECT_FALSE(probe.FrameVisible());
+    CloseHandle(held);
+    EXPECT_TRUE(probe.WaitShown());
+    EXPECT_TRUE(Eventually([&] { return probe.StatusPane(1) == "320 x 240"; }, 5000));
+    EXPECT_TRUE(probe.FrameVisible());
+}
+
+// Another process signals the hide and refresh events every 50 ms: the
+// snapshot that the driver announces meanwhile is still answered, while the
+// storm goes on.
+TEST_F(Viewer, SnapshotIsAnsweredWhileAnotherProcessStormsTheEvents) {
+    const HANDLE hide = OpenEventA(EVENT_MODIFY_STATE, FALSE, camera::kHideEvent);
+    const HANDLE refresh = OpenEventA(EVENT_MODIFY_STATE, FALSE, camera::kRefreshEvent);
+    ASSERT_NE(hide, nullptr);
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_TRUE(ViewerProbe::WriteRawFile(PlainRaw(320, 240, 32)));
+    std::atomic<bool> stop{false};
+    std::atomic<int> signals{0};
+    std::thread storm([&] {
+        while (!stop) {
+            SetEvent(signals % 2 ? refresh : hide);
+            ++signals;
+            Sleep(25);
+        }
+    });
+    Sleep(1000);
+    ASSERT_TRUE(ViewerProbe::WriteStatus(camera::kStatusNewSnapshot));
+    const bool answered = ViewerProbe::WaitForStatus(camera::kStatusHandedOn, 5000);
+    const int signalsWhenAnswered = signals;
+    Sleep(200);
+    stop = true;
+    storm.join();
+    EXPECT_TRUE(answered) << "status 3 not answered during the storm";
+    EXPECT_LT(signalsWhenAnswered, signals) << "the storm had ended";
+    CloseHandle(hide);
+    CloseHandle(refresh);
+}
+
+// The exit event comes while a large picture is being shown: the old
+// instance gives up its single-instance mutex at once, a new instance
+// started then runs on, and it, not the old one, answers the driver.
+TEST_F(Viewer, ExitWhileALargePictureLoadsLetsANewInstanceRun) {
+    const std::vector<uint8_t> large =
+        RawFileBuilder::I420(8192, 8192, std::vector<uint8_t>(8192 * 8192 * 3 / 2, 0x80)).Bytes();
+    ASSERT_TRUE(ViewerProbe::WriteRawFile(large));
+    ASSERT_TRUE(ViewerProbe::WriteStatus(camera::kStatusNewSnapshot));
+    ASSERT_TRUE(ViewerProbe::WaitForStatus(camera::kStatusHandedOn, 10000));
+    const HANDLE exit = OpenEventA(EVENT_MODIFY_STATE, FALSE, camera::kExitEvent);
+    ASSERT_NE(exit, nullptr);
+    SetEvent(exit);
+    CloseHandle(exit);
+    auto mutexGone = [] {
+        const HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, camera::kInstanceMutex);
+        if (mutex != nullptr) {
+            CloseHandle(mutex);
+        }
+        return mutex == nullptr;
+    };
+    ASSERT_TRUE(Eventually(mutexGone, 10000));
+    EXPECT_EQ(WaitForSingleObject(probe.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the mutex went only with the process";
+
+    ViewerProbe next;
+    ASSERT_TRUE(next.Start());
+    ASSERT_EQ(WaitForSingleObject(probe.Process(), 60000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(next.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the new instance ended";
+    ASSERT_TRUE(next.SnapDirect(PlainRaw(320, 240, 33)));
+    EXPECT_EQ(next.StatusPane(1), "320 x 240");
+    EXPECT_TRUE(next.Stop());
+}

@@ -117,31 +117,47 @@ bool ViewerProbe::Snap(const std::vector<uint8_t>& raw) {
 }
 
 bool ViewerProbe::SnapDirect(const std::vector<uint8_t>& raw) {
+    return WriteRawFile(raw) && WriteStatus(camera::kStatusNewSnapshot) &&
+           WaitForStatus(camera::kStatusHandedOn, 10000) && WaitShown();
+}
+
+bool ViewerProbe::WriteRawFile(const std::vector<uint8_t>& raw) {
     FILE* file = std::fopen(camera::kRawSnapshotPath, "wb");
     if (file == nullptr) {
         return false;
     }
-    std::fwrite(raw.data(), 1, raw.size(), file);
-    std::fclose(file);
+    const bool written = std::fwrite(raw.data(), 1, raw.size(), file) == raw.size();
+    return std::fclose(file) == 0 && written;
+}
+
+bool ViewerProbe::WriteStatus(DWORD status) {
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, camera::kCameraKey, 0, nullptr, 0, KEY_ALL_ACCESS,
                         nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return false;
     }
-    DWORD status = camera::kStatusNewSnapshot;
-    RegSetValueExA(key, camera::kSnapShotStatus, 0, REG_DWORD, reinterpret_cast<BYTE*>(&status),
-                   sizeof status);
-    const bool answered = Eventually(
+    const LONG set = RegSetValueExA(key, camera::kSnapShotStatus, 0, REG_DWORD,
+                                    reinterpret_cast<BYTE*>(&status), sizeof status);
+    RegCloseKey(key);
+    return set == ERROR_SUCCESS;
+}
+
+bool ViewerProbe::WaitForStatus(DWORD status, int timeoutMs) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, camera::kCameraKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    const bool reached = Eventually(
         [&] {
             DWORD value = 0;
             DWORD size = sizeof value;
             RegQueryValueExA(key, camera::kSnapShotStatus, nullptr, nullptr,
                              reinterpret_cast<BYTE*>(&value), &size);
-            return value == camera::kStatusHandedOn;
+            return value == status;
         },
-        10000);
+        timeoutMs);
     RegCloseKey(key);
-    return answered && WaitShown();
+    return reached;
 }
 
 bool ViewerProbe::WaitShown() {

@@ -40,6 +40,13 @@ public:
     // The same without camsim: writes the file and the status directly, as
     // the driver does (for long runs, where starting processes would count).
     bool SnapDirect(const std::vector<uint8_t>& raw);
+    // The driver's two steps alone: the raw file, and the status value.
+    static bool WriteRawFile(const std::vector<uint8_t>& raw);
+    static bool WriteStatus(DWORD status);
+    // Waits until the camera's SnapShotStatus reads `status`.
+    static bool WaitForStatus(DWORD status, int timeoutMs);
+    // Waits for the viewer's answer 2 and for the show to end.
+    bool WaitShown();
 
     HWND Frame() const;
     HWND View() const;
@@ -55,9 +62,6 @@ public:
     std::string TempPath(const std::string& name) const;
 
 private:
-    // Waits for the viewer's answer 2 and for the show to end.
-    bool WaitShown();
-
     std::string m_exe;
     std::string m_camsim;
     HANDLE m_process = nullptr;

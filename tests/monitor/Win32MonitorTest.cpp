@@ -117,7 +117,8 @@ TEST_F(Win32Monitor, NamedEventsSignalledByAnotherProcessDriveTheLoop) {
     EXPECT_TRUE(WaitFor([&] { return monitor.Called("PostClose after closing"); }));
     thread.join();
     EXPECT_EQ(monitor.Calls(),
-              (std::vector<std::string>{"HideViewer", "ShowSnapshot", "PostClose after closing"}));
+              (std::vector<std::string>{"HideViewer", "ShowSnapshot", "ReleaseInstance",
+                                        "PostClose after closing"}));
 }
 
 TEST_F(Win32Monitor, ExitSignalledWithRefreshWins) {
@@ -128,7 +129,8 @@ TEST_F(Win32Monitor, ExitSignalledWithRefreshWins) {
     RealMonitor monitor;
     monitor.SetEvents(events.exit, events.refresh, events.hide);
     monitor.RunMonitor();
-    EXPECT_EQ(monitor.Calls(), std::vector<std::string>{"PostClose after closing"});
+    EXPECT_EQ(monitor.Calls(),
+              (std::vector<std::string>{"ReleaseInstance", "PostClose after closing"}));
 }
 
 TEST_F(Win32Monitor, CamsimSnapAnnouncesASnapshotWithNoViewerRunning) {

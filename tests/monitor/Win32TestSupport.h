@@ -48,6 +48,7 @@ public:
     void PostCloseRequest() override {
         Log(m_bClosing ? "PostClose after closing" : "PostClose before closing");
     }
+    void ReleaseInstance() override { Log("ReleaseInstance"); }
 
     std::vector<std::string> Calls() {
         std::lock_guard<std::mutex> lock(m_mutex);
