@@ -126,5 +126,39 @@ expect_rc 1 "convert into a missing folder"
 expect_one_error_line "convert into a missing folder" "no-such-dir"
 no_leftovers "after the refusals"
 
+# Inputs that are not regular files are refused before they are opened (a
+# FIFO would block the open), and outputs keep what they are. POSIX only:
+# these are file kinds of the host.
+if [ -z "$runner" ]; then
+  mkfifo input.fifo
+  $runner timeout 10 "$tool" info input.fifo >stdout.txt 2>stderr.txt
+  rc=$?
+  err=$(tr -d '\r' <stderr.txt)
+  expect_rc 1 "info of a FIFO"
+  expect_one_error_line "info of a FIFO" "input.fifo: not a regular file"
+  run convert . out.bmp
+  expect_rc 1 "convert of a folder"
+  expect_one_error_line "convert of a folder" "not a regular file"
+
+  cp existing.orig readonly.bmp && chmod 444 readonly.bmp
+  run convert vga-800.raw readonly.bmp
+  expect_rc 1 "convert over a read-only file"
+  expect_one_error_line "convert over a read-only file" "readonly.bmp: the file is read-only"
+  cmp -s readonly.bmp existing.orig && pass || fail "a read-only output was changed"
+
+  ln -s linked-target.bmp link.bmp
+  run convert vga-800.raw link.bmp
+  expect_rc 0 "convert through a symbolic link"
+  [ -L link.bmp ] && [ "$(stat -c %s linked-target.bmp 2>/dev/null)" = 1440054 ] && pass ||
+    fail "the link was replaced instead of written through"
+
+  if mknod device c 1 3 2>/dev/null; then
+    run convert vga-800.raw device
+    expect_rc 0 "convert into a device node"
+    [ -c device ] && pass || fail "the device node was replaced by a file"
+  fi
+  no_leftovers "after the special targets"
+fi
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
