@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -188,9 +189,16 @@ TEST(TemporaryPath, KeepsTheNameAndPathLimits) {
     }
 }
 
+// A target as long as the system allows, in its name or in its whole path:
+// the temporary name beside it must still fit.
 TEST(ReplacingFile, NameNearTheLengthLimitIsSaved) {
-    const std::string path = TempPath(std::string(255 - 13, 'n'));  // "kelvaro-test-" is 13
-    ASSERT_EQ(path.size() - path.rfind('/') - 1, 255u);
+    const PathLimits limits = SystemPathLimits();
+    const std::string prefix = TempPath("");
+    const std::size_t prefixName = prefix.size() - prefix.find_last_of(limits.separators) - 1;
+    const std::string path =
+        TempPath(std::string(std::min(limits.name - prefixName, limits.path - prefix.size()), 'n'));
+    ASSERT_TRUE(path.size() == limits.path ||
+                path.size() - path.find_last_of(limits.separators) - 1 == limits.name);
     {
         CReplacingFile file(path);
         file.Write("new", 3);
