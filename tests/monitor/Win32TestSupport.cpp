@@ -1,6 +1,7 @@
 #include "Win32TestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -19,10 +20,19 @@ HANDLE StartProcess(const std::string& commandLine) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    std::string line = commandLine;
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        return nullptr;
+    // Wine's process creation has been seen to fail once in a long run, with
+    // nothing wrong in the program started: try a second time, and say why.
+    for (int attempt = 1;; ++attempt) {
+        std::string line = commandLine;
+        if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                           &startup, &process)) {
+            break;
+        }
+        std::fprintf(stderr, "CreateProcessA %s: error %lu\n", commandLine.c_str(), GetLastError());
+        if (attempt == 2) {
+            return nullptr;
+        }
+        Sleep(500);
     }
     CloseHandle(process.hThread);
     return process.hProcess;
