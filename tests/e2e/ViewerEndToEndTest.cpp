@@ -56,6 +56,14 @@ struct Expected {
     PictureSize size = {};
 };
 
+uint64_t FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+        return 0;
+    }
+    return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
 class Viewer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -338,7 +346,10 @@ TEST_F(Viewer, SaveAsWritesTheSameBytesAsTheConverter) {
     ASSERT_TRUE(Eventually([&] { return (prompt = FindOwnedDialog(dialog)) != nullptr; }));
     EXPECT_EQ(ReadWholeFile(existing).size(), 3u) << "replaced before the answer";
     PostMessageA(prompt, WM_COMMAND, IDYES, 0);
-    EXPECT_TRUE(Eventually([&] { return ReadWholeFile(existing) == bitmap; }, 20000))
+    // Polled by size, which opens no handle: a reader holding the file open
+    // would make the viewer's replace of it fail (access denied).
+    EXPECT_TRUE(Eventually([&] { return FileSize(existing) == bitmap.size(); }, 20000));
+    EXPECT_TRUE(ReadWholeFile(existing) == bitmap)
         << "size " << ReadWholeFile(existing).size() << ", prompt still open "
         << (IsWindow(prompt) ? "yes" : "no") << ", dialog open "
         << (FindOwnedDialog(probe.Frame()) != nullptr ? "yes" : "no");
