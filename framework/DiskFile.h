@@ -27,6 +27,10 @@ public:
     static bool Remove(const std::string& path) noexcept;
 
 private:
+    static bool OpensForReading(unsigned flags) {
+        return (flags & (modeWrite | modeReadWrite)) == 0;
+    }
+
     std::string m_strPath;
     // A POSIX descriptor or a Win32 HANDLE; kClosed when not open.
     intptr_t m_hFile;

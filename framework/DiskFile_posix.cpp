@@ -52,10 +52,6 @@ int OpenFlagsOf(unsigned flags) {
     return oflags | O_CLOEXEC;
 }
 
-bool OpensForReading(unsigned flags) {
-    return (flags & (CFile::modeWrite | CFile::modeReadWrite)) == 0;
-}
-
 }  // namespace
 
 // Only regular files are read. A FIFO or device is refused before it is

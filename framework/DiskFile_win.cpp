@@ -59,10 +59,6 @@ DWORD DispositionOf(unsigned flags) {
     return (flags & CFile::modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING;
 }
 
-bool OpensForReading(unsigned flags) {
-    return (flags & (CFile::modeWrite | CFile::modeReadWrite)) == 0;
-}
-
 }  // namespace
 
 // Only files on disk are read: a folder is refused before the open, a device

@@ -242,6 +242,20 @@ TEST(DiskFile, FileHeldByAnotherProcessIsASharingViolation) {
     CDiskFile::Remove(path);
 }
 
+// The NUL device: refused as an input, written straight into as a target.
+TEST(DiskFile, DeviceIsNoInputButATargetToWriteInto) {
+    try {
+        CDiskFile file("NUL", CFile::modeRead);
+        FAIL() << "opened a device for reading";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.GetCause(), CFileException::notRegularFile);
+    }
+    CReplacingFile device("NUL");
+    EXPECT_TRUE(device.GetTemporaryPath().empty());
+    device.Write("gone", 4);
+    device.Commit();
+}
+
 TEST(ReplacingFile, ReadOnlyTargetIsRefusedAndLeftAsItWas) {
     const std::string path = TempPath("read-only.bmp");
     WriteFile(path, "keep me");
