@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GoalReport.h"
-#include "framework/MemoryFile.h"
+#include "support/MemoryFile.h"
 #include "image/CpuFeatures.h"
 #include "image/I420Converter.h"
 #include "image/SnapshotImage.h"

@@ -2,6 +2,7 @@
 
 #include "DiskFile.h"
 #include "FileException.h"
+#include "Win32Handles.h"
 
 namespace {
 
@@ -70,16 +71,15 @@ CDiskFile::CDiskFile(const std::string& path, unsigned flags) : m_strPath(path),
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         throw CFileException(CFileException::notRegularFile, 0, path);
     }
-    const HANDLE file = CreateFileA(path.c_str(), AccessOf(flags), ShareOf(flags), nullptr,
-                                    DispositionOf(flags), FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    UniqueFileHandle file(CreateFileA(path.c_str(), AccessOf(flags), ShareOf(flags), nullptr,
+                                      DispositionOf(flags), FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         ThrowLastError(path);
     }
-    if (reading && GetFileType(file) != FILE_TYPE_DISK) {
-        CloseHandle(file);
+    if (reading && GetFileType(file.Get()) != FILE_TYPE_DISK) {
         throw CFileException(CFileException::notRegularFile, 0, path);
     }
-    m_hFile = reinterpret_cast<intptr_t>(file);
+    m_hFile = reinterpret_cast<intptr_t>(file.Release());
 }
 
 CDiskFile::~CDiskFile() {

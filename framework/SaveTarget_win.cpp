@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "SaveTarget.h"
+#include "Win32Handles.h"
 
 namespace {
 
@@ -17,15 +18,14 @@ SaveTarget InspectSaveTarget(const std::string& path) {
     SaveTarget target;
     target.path = path;
     const DWORD attributes = GetFileAttributesA(path.c_str());
-    const HANDLE file = OpenForQuery(path);
-    if (file == INVALID_HANDLE_VALUE) {
+    const UniqueFileHandle file(OpenForQuery(path));
+    if (!file) {
         return target;
     }
     BY_HANDLE_FILE_INFORMATION info = {};
-    const bool onDisk = GetFileType(file) == FILE_TYPE_DISK &&
-                        GetFileInformationByHandle(file, &info) != FALSE &&
+    const bool onDisk = GetFileType(file.Get()) == FILE_TYPE_DISK &&
+                        GetFileInformationByHandle(file.Get(), &info) != FALSE &&
                         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    CloseHandle(file);
     target.kind = onDisk ? SaveTarget::regular : SaveTarget::other;
     target.readOnly =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;

@@ -5,19 +5,26 @@
 // Owns one handle of a kind described by Traits:
 //   using type = ...;                 the handle type
 //   static type Invalid() noexcept;   the value that owns nothing
-//   static void Close(type) noexcept; releases a valid handle
-// Move-only, so a handle is never closed twice.
+//   void Close(type) noexcept;        releases a valid handle
+// Close may be static, or use state the traits carry (the API object that
+// opened the handle); that state moves with the handle. Move-only, so a
+// handle is never closed twice. Each handle kind gets one alias, e.g.
+// UniqueKernelHandle (Win32Handles.h) or UniqueRegistryKey
+// (monitor/MonitorHandles.h).
 template <typename Traits>
-class UniqueHandle {
+class UniqueHandle : private Traits {
 public:
     using Handle = typename Traits::type;
 
     UniqueHandle() noexcept : m_handle(Traits::Invalid()) {}
-    explicit UniqueHandle(Handle handle) noexcept : m_handle(handle) {}
-    UniqueHandle(UniqueHandle&& other) noexcept : m_handle(other.Release()) {}
+    explicit UniqueHandle(Handle handle, Traits traits = Traits()) noexcept
+        : Traits(std::move(traits)), m_handle(handle) {}
+    UniqueHandle(UniqueHandle&& other) noexcept
+        : Traits(static_cast<const Traits&>(other)), m_handle(other.Release()) {}
     UniqueHandle& operator=(UniqueHandle&& other) noexcept {
         if (this != &other) {
             Reset(other.Release());
+            static_cast<Traits&>(*this) = static_cast<const Traits&>(other);
         }
         return *this;
     }
@@ -31,6 +38,13 @@ public:
 
     // Gives up ownership without closing.
     Handle Release() noexcept { return std::exchange(m_handle, Traits::Invalid()); }
+    // Closes the handle held and lends the empty slot to a call that returns
+    // a new handle through an out-parameter.
+    Handle& Put() noexcept {
+        Reset();
+        return m_handle;
+    }
+    // Closes the handle held and takes `handle`, which the same traits close.
     void Reset(Handle handle = Traits::Invalid()) noexcept {
         const Handle old = std::exchange(m_handle, handle);
         if (old != Traits::Invalid()) {

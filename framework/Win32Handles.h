@@ -4,7 +4,7 @@
 
 #include "UniqueHandle.h"
 
-// Handle kinds for UniqueHandle.
+// The Win32 handle kinds for UniqueHandle.
 struct KernelHandleTraits {
     using type = HANDLE;
     static type Invalid() noexcept { return nullptr; }
@@ -12,16 +12,17 @@ struct KernelHandleTraits {
 };
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 
-// A memory device context, deleted with the bitmap last selected into it.
-struct MemoryDcTraits {
-    using type = HDC;
-    static type Invalid() noexcept { return nullptr; }
-    static void Close(type dc) noexcept {
-        HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
-        DeleteDC(dc);
-        if (bitmap != nullptr) {
-            DeleteObject(bitmap);  // a stock bitmap is left alone
-        }
-    }
+// A file opened by CreateFileA, which fails with INVALID_HANDLE_VALUE.
+struct FileHandleTraits {
+    using type = HANDLE;
+    static type Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void Close(type h) noexcept { CloseHandle(h); }
 };
-using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
+using UniqueFileHandle = UniqueHandle<FileHandleTraits>;
+
+struct HkeyTraits {
+    using type = HKEY;
+    static type Invalid() noexcept { return nullptr; }
+    static void Close(type key) noexcept { RegCloseKey(key); }
+};
+using UniqueHkey = UniqueHandle<HkeyTraits>;

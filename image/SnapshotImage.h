@@ -52,7 +52,8 @@ public:
     int SaveBitmap(CFile& file) const;
 #if defined(_WIN32)
     // Makes a device bitmap of the picture for hdc's device and selects it
-    // into the memory DC, deleting the bitmap it replaces.
+    // into the memory DC, deleting the bitmap it replaces; the DC owns the
+    // new one (RenderTarget_win.h).
     int Render(HDC hdc, HDC hMemDC) const;
 #endif
 
@@ -86,7 +87,6 @@ private:
     // shrinking it when it holds more than `retained` and `bytes` fit in
     // that; false when no buffer of that size can be had.
     bool FitBuffer(uint8_t*& buffer, uint32_t& capacity, uint32_t bytes, uint32_t retained);
-    int ReadRawPayload(CFile& file);
 
     BmpFileHeader m_fileHeader;
     BmpInfo m_bitmapInfo;

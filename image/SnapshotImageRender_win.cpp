@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "RenderTarget_win.h"
 #include "SnapshotImage.h"
 
 namespace {
@@ -35,8 +36,9 @@ int CSnapshotImage::Render(HDC hdc, HDC hMemDC) const {
     if (bitmap == nullptr) {
         return IMG_NO_BITMAP;
     }
-    // The memory DC owns the bitmap from here on; the one it replaces (or the
-    // DC's stock bitmap, which DeleteObject leaves alone) is released.
+    // The memory DC owns the bitmap from here on (RenderTarget_win.h); the one
+    // it replaces (or the DC's stock bitmap, which DeleteObject leaves alone)
+    // is released.
     HGDIOBJ previous = SelectObject(hMemDC, bitmap);
     if (previous == nullptr || previous == HGDI_ERROR) {
         DeleteObject(bitmap);
@@ -44,4 +46,12 @@ int CSnapshotImage::Render(HDC hdc, HDC hMemDC) const {
     }
     DeleteObject(previous);
     return IMG_OK;
+}
+
+void RenderTargetTraits::Close(HDC memoryDc) noexcept {
+    HGDIOBJ lastRendered = GetCurrentObject(memoryDc, OBJ_BITMAP);
+    DeleteDC(memoryDc);
+    if (lastRendered != nullptr) {
+        DeleteObject(lastRendered);  // a stock bitmap is left alone
+    }
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "CameraDriverInterface.h"
-#include "ScopedRegistryKey.h"
+#include "MonitorHandles.h"
 #include "SnapshotMonitor.h"
 
 namespace {
@@ -38,7 +38,7 @@ void CSnapshotMonitor::CheckDeviceReconnect() {
     RegistryApi& registry = m_platform.registry;
     uint32_t reading = static_cast<uint32_t>(camera::kUnreadableConnectState);
     {
-        const ScopedRegistryKey key(registry, registry.OpenKeyEx(camera::kCameraKey));
+        const UniqueRegistryKey key = OwnKey(registry, registry.OpenKeyEx(camera::kCameraKey));
         if (key.Get() != nullptr) {
             uint32_t size = sizeof reading;
             registry.QueryValue(key.Get(), camera::kUsbConnectOk, &reading, size);
@@ -54,17 +54,16 @@ void CSnapshotMonitor::CheckDeviceReconnect() {
     }
 
     ServiceControlApi& services = m_platform.services;
-    const OsHandle manager = services.OpenManager();
-    if (manager == nullptr) {
+    const UniqueServiceHandle manager = OwnServiceHandle(services, services.OpenManager());
+    if (!manager) {
         return;
     }
-    const OsHandle service = services.OpenNamedService(manager, camera::kStillImageService);
-    if (service != nullptr) {
-        StopService(service);
-        StartService(service);
-        services.Close(service);
+    const UniqueServiceHandle service = OwnServiceHandle(
+        services, services.OpenNamedService(manager.Get(), camera::kStillImageService));
+    if (service) {
+        StopService(service.Get());
+        StartService(service.Get());
     }
-    services.Close(manager);
 }
 
 void CSnapshotMonitor::StopService(OsHandle service) {

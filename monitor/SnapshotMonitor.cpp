@@ -3,7 +3,7 @@
 #include <new>
 
 #include "CameraDriverInterface.h"
-#include "ScopedRegistryKey.h"
+#include "MonitorHandles.h"
 
 CSnapshotMonitor::CSnapshotMonitor(const MonitorPlatform& platform) : m_platform(platform) {}
 
@@ -14,8 +14,8 @@ CSnapshotMonitor::~CSnapshotMonitor() = default;
 // last character to the NUL, as the driver's readers always did.
 void CSnapshotMonitor::ReadDriverDesc() {
     RegistryApi& registry = m_platform.registry;
-    const ScopedRegistryKey camera(registry, registry.OpenKeyEx(camera::kCameraKey));
-    if (camera.Get() == nullptr) {
+    const UniqueRegistryKey camera = OwnKey(registry, registry.OpenKeyEx(camera::kCameraKey));
+    if (!camera) {
         return;
     }
     uint32_t size = 0;

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "CameraDriverInterface.h"
-#include "ScopedRegistryKey.h"
+#include "MonitorHandles.h"
 #include "SnapshotMonitor.h"
 
 namespace {
@@ -18,30 +18,6 @@ uint32_t ReadDword(RegistryApi& registry, OsHandle key, const char* name, uint32
     registry.QueryValue(key, name, &value, size);
     return value;
 }
-
-// What the client key creation allocated, released in this order: the new
-// ACL, the new descriptor, the descriptor of "SOFTWARE", then its key.
-struct ClientKeySecurity {
-    ClientKeySecurity(AccessControlApi& accessControl, RegistryApi& registry, OsHandle software)
-        : accessControl(accessControl), registry(registry), software(software) {}
-    ~ClientKeySecurity() {
-        for (void* memory : {newAcl, newDescriptor, softwareDescriptor}) {
-            if (memory != nullptr) {
-                accessControl.LocalFree(memory);
-            }
-        }
-        registry.CloseKey(software);
-    }
-    ClientKeySecurity(const ClientKeySecurity&) = delete;
-    ClientKeySecurity& operator=(const ClientKeySecurity&) = delete;
-
-    AccessControlApi& accessControl;
-    RegistryApi& registry;
-    OsHandle software;
-    void* softwareDescriptor = nullptr;
-    void* newAcl = nullptr;
-    void* newDescriptor = nullptr;
-};
 
 // Read and write for the group of all users, inherited by subkeys.
 AccessGrant UsersReadWriteGrant() {
@@ -86,9 +62,9 @@ void CSnapshotMonitor::PollSnapshotStatus() {
             }
         }
     }
-    const ScopedRegistryKey client(registry, clientKey);
-    const ScopedRegistryKey cameraKey(registry, registry.OpenKeyEx(camera::kCameraKey));
-    if (cameraKey.Get() != nullptr) {
+    const UniqueRegistryKey client = OwnKey(registry, clientKey);
+    const UniqueRegistryKey cameraKey = OwnKey(registry, registry.OpenKeyEx(camera::kCameraKey));
+    if (cameraKey) {
         HandleSnapshotStatus(cameraKey.Get(), client.Get());
     }
 }
@@ -110,31 +86,36 @@ OsHandle CSnapshotMonitor::CreateSecuredClientKey(const char* name, bool& abando
         abandonPoll = true;
         return nullptr;
     }
-    ClientKeySecurity security(acl, registry, software);
+    // Declared so that they are released in this order: the new ACL, the new
+    // descriptor, the descriptor of "SOFTWARE", then its key.
+    const UniqueRegistryKey softwareKey = OwnKey(registry, software);
+    UniqueLocalMemory softwareDescriptor = OwnLocalMemory(acl);
+    UniqueLocalMemory newDescriptor = OwnLocalMemory(acl);
+    UniqueLocalMemory newAcl = OwnLocalMemory(acl);
     void* dacl = nullptr;
-    if (acl.GetKeyDacl(software, security.softwareDescriptor, dacl) != 0) {
+    if (acl.GetKeyDacl(software, softwareDescriptor.Put(), dacl) != 0) {
         PrintError("GetSecurityInfo");
         return nullptr;
     }
-    if (acl.MergeIntoAcl(UsersReadWriteGrant(), dacl, security.newAcl) != 0) {
+    if (acl.MergeIntoAcl(UsersReadWriteGrant(), dacl, newAcl.Put()) != 0) {
         PrintError("SetEntriesInAcl");
         return nullptr;
     }
-    security.newDescriptor = acl.LocalAllocZeroed(acl.DescriptorMinLength());
-    if (security.newDescriptor == nullptr) {
+    newDescriptor.Reset(acl.LocalAllocZeroed(acl.DescriptorMinLength()));
+    if (!newDescriptor) {
         PrintError("LocalAlloc");
         return nullptr;
     }
-    if (!acl.InitializeSecurityDescriptor(security.newDescriptor,
+    if (!acl.InitializeSecurityDescriptor(newDescriptor.Get(),
                                           win32::kSecurityDescriptorRevision)) {
         PrintError("InitializeSecurityDescriptor");
         return nullptr;
     }
-    if (!acl.SetSecurityDescriptorDacl(security.newDescriptor, true, security.newAcl, false)) {
+    if (!acl.SetSecurityDescriptorDacl(newDescriptor.Get(), true, newAcl.Get(), false)) {
         PrintError("SetSecurityDescriptorDacl");
         return nullptr;
     }
-    return registry.CreateKeyEx(name, security.newDescriptor);
+    return registry.CreateKeyEx(name, newDescriptor.Get());
 }
 
 void CSnapshotMonitor::HandleSnapshotStatus(OsHandle cameraKey, OsHandle clientKey) {

@@ -1,6 +1,7 @@
 #include "SnapshotFrame.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "framework/FileException.h"
 #include "framework/MenuPrompt.h"
@@ -25,12 +26,6 @@ constexpr DWORD kViewStyle = WS_CHILD | WS_VISIBLE | WS_BORDER;
 constexpr DWORD kStatusBarStyle = WS_CHILD | WS_VISIBLE | kBarStyleBottom;
 constexpr int kSizePaneWidth = 50;
 
-void CloseIfOpen(OsHandle event) {
-    if (event != nullptr) {
-        CloseHandle(event);
-    }
-}
-
 }  // namespace
 
 CSnapshotFrame::CSnapshotFrame()
@@ -38,10 +33,12 @@ CSnapshotFrame::CSnapshotFrame()
       m_dlgSave(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, nullptr) {
 }
 
+// The monitor keeps the events as plain handles, which its thread copies at
+// its start; the frame owns them and closes each here, in this order.
 CSnapshotFrame::~CSnapshotFrame() {
-    CloseIfOpen(m_hExitEvent);
-    CloseIfOpen(m_hRefreshEvent);
-    CloseIfOpen(m_hHideEvent);
+    for (OsHandle* event : {&m_hExitEvent, &m_hRefreshEvent, &m_hHideEvent}) {
+        const UniqueKernelHandle owned(std::exchange(*event, nullptr));
+    }
 }
 
 BOOL CSnapshotFrame::PreCreateWindow(CREATESTRUCTA& cs) {

@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "framework/Win32Handles.h"
 #include "framework/Window.h"
+#include "image/RenderTarget_win.h"
 #include "image/SnapshotImage.h"
 
 class CSnapshotView : public CWnd {
@@ -24,13 +24,15 @@ public:
     // The scroll offsets of the picture's top-left corner in the view.
     POINT ScrollOffset() const;
 
-    // A registered message that reports one scroll-bar value, for tests that
-    // drive the program from outside: wParam = bar (SB_HORZ, SB_VERT) x 16 +
-    // field (0 position, 1 page, 2 largest position).
+    // The one place where the program answers its tests: a registered
+    // message that reports one scroll-bar value to a test driving the
+    // program from another process, where Wine's GetScrollInfo answers
+    // nothing. wParam = bar (SB_HORZ, SB_VERT) x 16 + field (0 position,
+    // 1 page, 2 largest position).
     static UINT QueryScrollMessage();
 
     std::unique_ptr<CSnapshotImage> m_pImage;
-    UniqueMemoryDc m_hMemDC;
+    UniqueRenderTarget m_hMemDC;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

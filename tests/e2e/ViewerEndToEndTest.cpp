@@ -11,7 +11,7 @@
 // After windows.h.
 #include <psapi.h>
 
-#include "framework/MemoryFile.h"
+#include "support/MemoryFile.h"
 #include "image/SnapshotImage.h"
 #include "monitor/CameraDriverInterface.h"
 #include "support/RawFileBuilder.h"

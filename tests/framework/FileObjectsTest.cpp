@@ -18,7 +18,7 @@
 
 #include "framework/DiskFile.h"
 #include "framework/FileException.h"
-#include "framework/MemoryFile.h"
+#include "support/MemoryFile.h"
 #include "framework/ReplacingFile.h"
 #include "framework/SaveTarget.h"
 #include "framework/SystemErrorText.h"

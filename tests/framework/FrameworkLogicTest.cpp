@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/FrameLayout.h"
 #include "framework/MenuPrompt.h"
 #include "framework/UniqueHandle.h"
@@ -63,7 +65,33 @@ struct FakeHandleTraits {
 };
 using FakeHandle = UniqueHandle<FakeHandleTraits>;
 
+// Traits that close through the API object that opened the handle.
+struct ClosingApi {
+    std::vector<int> closed;
+};
+struct ApiHandleTraits {
+    using type = int;
+    ClosingApi* api = nullptr;
+    static type Invalid() noexcept { return 0; }
+    void Close(type h) const noexcept { api->closed.push_back(h); }
+};
+using ApiHandle = UniqueHandle<ApiHandleTraits>;
+
 }  // namespace
+
+TEST(UniqueHandle, TraitsStateMovesWithTheHandle) {
+    ClosingApi first;
+    ClosingApi second;
+    {
+        ApiHandle a(3, ApiHandleTraits{&first});
+        ApiHandle b(4, ApiHandleTraits{&second});
+        b = std::move(a);  // 4 closes through its own API, 3 moves over with its
+        ApiHandle c(std::move(b));
+        c.Put() = 5;  // 3 closes; 5 is now owned
+    }
+    EXPECT_EQ(first.closed, (std::vector<int>{3, 5}));
+    EXPECT_EQ(second.closed, (std::vector<int>{4}));
+}
 
 TEST(UniqueHandle, ClosesEachHandleExactlyOnce) {
     g_closed = 0;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "framework/MemoryFile.h"
+#include "support/MemoryFile.h"
 #include "image/SnapshotImage.h"
 
 namespace {

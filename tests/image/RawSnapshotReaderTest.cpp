@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/MemoryFile.h"
+#include "support/MemoryFile.h"
 #include "image/SnapshotImage.h"
 #include "support/RawFileBuilder.h"
 #include "support/ReferencePipeline.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/MemoryFile.h"
+#include "support/MemoryFile.h"
 #include "image/SnapshotImage.h"
 #include "support/RawFileBuilder.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/Win32Handles.h"
 #include "monitor/CameraDriverInterface.h"
 
 namespace {
@@ -39,26 +40,6 @@ struct UsageError {
     std::string message;
 };
 
-// An open registry key, closed when it goes out of scope.
-class Key {
-public:
-    Key() = default;
-    explicit Key(HKEY key) : m_key(key) {}
-    Key(Key&& other) noexcept : m_key(other.m_key) { other.m_key = nullptr; }
-    Key& operator=(Key&&) = delete;
-    Key(const Key&) = delete;
-    ~Key() {
-        if (m_key != nullptr) {
-            RegCloseKey(m_key);
-        }
-    }
-    HKEY Get() const { return m_key; }
-    explicit operator bool() const { return m_key != nullptr; }
-
-private:
-    HKEY m_key = nullptr;
-};
-
 int Fail(const std::string& message) {
     std::fprintf(stderr, "camsim: %s\n", message.c_str());
     return kExitFailed;
@@ -68,20 +49,20 @@ std::string SystemMessage(DWORD error) {
     return "system error " + std::to_string(error);
 }
 
-Key OpenKey(const std::string& path) {
-    HKEY key = nullptr;
-    RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key);
-    return Key(key);
+UniqueHkey OpenKey(const std::string& path) {
+    UniqueHkey key;
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key.Put());
+    return key;
 }
 
-Key CreateKey(const std::string& path) {
-    HKEY key = nullptr;
+UniqueHkey CreateKey(const std::string& path) {
+    UniqueHkey key;
     RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                    KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    return Key(key);
+                    KEY_ALL_ACCESS, nullptr, &key.Put(), nullptr);
+    return key;
 }
 
-bool ReadDword(const Key& key, const char* name, DWORD& value) {
+bool ReadDword(const UniqueHkey& key, const char* name, DWORD& value) {
     DWORD size = sizeof value;
     DWORD type = 0;
     return RegQueryValueExA(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value),
@@ -89,12 +70,12 @@ bool ReadDword(const Key& key, const char* name, DWORD& value) {
            type == REG_DWORD;
 }
 
-bool WriteDword(const Key& key, const char* name, DWORD value) {
+bool WriteDword(const UniqueHkey& key, const char* name, DWORD value) {
     return RegSetValueExA(key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
                           sizeof value) == ERROR_SUCCESS;
 }
 
-std::string Shown(const Key& key, const char* name) {
+std::string Shown(const UniqueHkey& key, const char* name) {
     DWORD value = 0;
     if (!key || !ReadDword(key, name, value)) {
         return "missing";
@@ -121,7 +102,7 @@ int CameraValue(const char* name, const std::vector<std::string>& args) {
         throw UsageError{"expected at most one value"};
     }
     const DWORD value = ParseNumber(args[0]);
-    const Key key = CreateKey(camera::kCameraKey);
+    const UniqueHkey key = CreateKey(camera::kCameraKey);
     if (!key || !WriteDword(key, name, value)) {
         return Fail(std::string("cannot write ") + name + " in HKLM\\" + camera::kCameraKey);
     }
@@ -129,7 +110,7 @@ int CameraValue(const char* name, const std::vector<std::string>& args) {
 }
 
 bool ReadDriverDesc(std::string& text) {
-    const Key key = OpenKey(camera::kCameraKey);
+    const UniqueHkey key = OpenKey(camera::kCameraKey);
     char buffer[1024] = {};
     DWORD size = sizeof buffer - 1;
     if (!key || RegQueryValueExA(key.Get(), camera::kDriverDesc, nullptr, nullptr,
@@ -149,7 +130,7 @@ int Desc(const std::vector<std::string>& args) {
     if (args.size() != 1) {
         throw UsageError{"expected at most one text"};
     }
-    const Key key = CreateKey(camera::kCameraKey);
+    const UniqueHkey key = CreateKey(camera::kCameraKey);
     const std::string& text = args[0];
     if (!key || RegSetValueExA(key.Get(), camera::kDriverDesc, 0, REG_SZ,
                                reinterpret_cast<const BYTE*>(text.c_str()),
@@ -169,7 +150,7 @@ int Client(const std::vector<std::string>& args) {
     }
     const std::string path = std::string(camera::kClientKeyPrefix) + desc;
     if (args[0] == "show") {
-        const Key key = OpenKey(path);
+        const UniqueHkey key = OpenKey(path);
         std::printf("key: HKLM\\%s%s\n", path.c_str(), key ? "" : " (missing)");
         std::printf("%s: %s\n", camera::kSnapshotCustomClient,
                     Shown(key, camera::kSnapshotCustomClient).c_str());
@@ -177,7 +158,7 @@ int Client(const std::vector<std::string>& args) {
                     Shown(key, camera::kSnapshotStatus).c_str());
         return kExitOk;
     }
-    const Key key = CreateKey(path);
+    const UniqueHkey key = CreateKey(path);
     if (!key || !WriteDword(key, camera::kSnapshotCustomClient, args[0] == "on" ? 1 : 0)) {
         return Fail("cannot write the client key HKLM\\" + path);
     }
@@ -192,7 +173,7 @@ int Snap(const std::vector<std::string>& args) {
         return Fail("cannot copy " + args[0] + " to " + camera::kRawSnapshotPath + ": " +
                     SystemMessage(GetLastError()));
     }
-    const Key key = CreateKey(camera::kCameraKey);
+    const UniqueHkey key = CreateKey(camera::kCameraKey);
     if (!key || !WriteDword(key, camera::kSnapShotStatus, camera::kStatusNewSnapshot)) {
         return Fail("cannot write SnapShotStatus");
     }
@@ -213,12 +194,11 @@ int Signal(const std::vector<std::string>& args) {
     if (name == nullptr) {
         throw UsageError{"signal takes exit, refresh or hide"};
     }
-    const HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name);
-    if (event == nullptr) {
+    const UniqueKernelHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, name));
+    if (!event) {
         return Fail(std::string("no event \"") + name + "\": is the viewer running?");
     }
-    const BOOL set = SetEvent(event);
-    CloseHandle(event);
+    const BOOL set = SetEvent(event.Get());
     return set ? kExitOk : Fail("SetEvent failed: " + SystemMessage(GetLastError()));
 }
 
@@ -256,12 +236,7 @@ int WaitStatus(const std::vector<std::string>& args) {
 }
 
 bool ViewerRunning() {
-    const HANDLE event = OpenEventA(SYNCHRONIZE, FALSE, camera::kExitEvent);
-    if (event == nullptr) {
-        return false;
-    }
-    CloseHandle(event);
-    return true;
+    return UniqueKernelHandle(OpenEventA(SYNCHRONIZE, FALSE, camera::kExitEvent)).IsValid();
 }
 
 int WaitViewer(const std::vector<std::string>& args) {

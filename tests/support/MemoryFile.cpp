@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "FileException.h"
+#include "framework/FileException.h"
 
 namespace {
 const char kName[] = "memory file";

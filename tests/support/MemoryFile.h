@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "File.h"
+#include "framework/File.h"
 
-// A file held in memory. Tests use it to feed bytes to the image operations
-// and to make the "device" fail at a chosen point.
+// A test double for CFile: a file held in memory. Tests, benchmarks and the
+// fuzzer feed bytes to the image operations through it, and make the
+// "device" fail at a chosen point.
 class CMemoryFile : public CFile {
 public:
     static constexpr uint64_t kNever = UINT64_MAX;
