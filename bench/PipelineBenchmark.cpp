@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "GoalReport.h"
-#include "support/MemoryFile.h"
 #include "image/CpuFeatures.h"
 #include "image/I420Converter.h"
 #include "image/SnapshotImage.h"
+#include "support/MemoryFile.h"
 #include "support/RawFileBuilder.h"
 
 #include <libyuv.h>

@@ -103,12 +103,10 @@ struct ChunkDeltas {
     }
 };
 
-using PairKernel = size_t (*)(const I420RowPair&);
-
 // The vector kernel for the active level, or null for the portable path.
-PairKernel ChoosePairKernel() {
+I420PairKernel ChoosePairKernel() {
 #if defined(__x86_64__) || defined(__i386__)
-    return ForActiveLevel<PairKernel>(nullptr, &ConvertPairSse41, &ConvertPairAvx2);
+    return ForActiveLevel<I420PairKernel>(nullptr, &ConvertPairSse41, &ConvertPairAvx2);
 #else
     return nullptr;
 #endif
@@ -167,7 +165,8 @@ void ConvertRowFromDeltas(const uint8_t* rowY, const RowDeltas& deltas, size_t w
 I420RowConverter::I420RowConverter(const uint8_t* payload, int32_t width, int32_t height)
     : m_payload(payload),
       m_width(width > 0 ? static_cast<size_t>(width) : 0),
-      m_height(height > 0 ? static_cast<size_t>(height) : 0) {}
+      m_height(height > 0 ? static_cast<size_t>(height) : 0),
+      m_kernel(ChoosePairKernel()) {}
 
 // Both luma rows of a chroma row share its deltas. The vector kernel makes
 // what it can; the table-driven loop makes the rest of the line.
@@ -183,8 +182,7 @@ void I420RowConverter::ConvertPair(size_t top, uint8_t* first, uint8_t* second) 
                               m_payload + w * h + chromaRow,
                               m_payload + (5 * w * h) / 4 + chromaRow,
                               w};
-    const PairKernel kernel = ChoosePairKernel();
-    const size_t done = kernel != nullptr ? kernel(pair) : 0;
+    const size_t done = m_kernel != nullptr ? m_kernel(pair) : 0;
     ConvertPairFromTables(pair, done);
 }
 

@@ -14,8 +14,13 @@
 void ConvertI420ToBgr(const uint8_t* payload, int32_t width, int32_t height, uint8_t* pixels,
                       uint32_t stride);
 
+struct I420RowPair;
+// Converts a row pair's first pixels (I420ConverterKernels.h).
+using I420PairKernel = size_t (*)(const I420RowPair&);
+
 // The same conversion two picture rows at a time (the rows that share a
-// chroma row), for callers that consume rows as they are made.
+// chroma row), for callers that consume rows as they are made. The kernels
+// of the SIMD level active at construction serve every pair.
 class I420RowConverter {
 public:
     I420RowConverter(const uint8_t* payload, int32_t width, int32_t height);
@@ -26,4 +31,5 @@ private:
     const uint8_t* m_payload;
     size_t m_width;
     size_t m_height;
+    I420PairKernel m_kernel;  // the active level's, chosen once per picture; null: portable
 };

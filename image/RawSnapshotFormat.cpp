@@ -2,23 +2,12 @@
 
 #include <cstring>
 
-#include "SnapshotUpscaler.h"
+#include "LittleEndian.h"
+#include "UpscaleRatios.h"
+#include "framework/File.h"
+#include "framework/FileException.h"
 
 namespace {
-
-uint32_t ReadLe(const uint8_t* bytes, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        value = (value << 8) | bytes[i];
-    }
-    return value;
-}
-
-void WriteLe(uint8_t* out, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) {
-        out[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
 
 // The output size of a 640 x 480 payload, or unsupportedOutput.
 RawRefusal PlanOutputSize(const RawSnapshotHeader& header, RawLoadPlan& plan) {
@@ -52,8 +41,10 @@ RawRefusal PlanPayload(const RawSnapshotHeader& header, RawLoadPlan& plan) {
     if (header.dataSize < needed) {
         return RawRefusal::payloadTooSmall;
     }
-    // Twice the payload: an enlarged picture's converted 640 x 480 source
-    // (w x h x 3 = 2 x dataSize bytes) goes back into this buffer.
+    // Twice the payload: the size the image record gives an I420 work
+    // buffer, which callers see through WorkCapacity and a test pins. The
+    // conversion itself needs only the payload: an enlarged picture's rows
+    // are converted a pair at a time into a small buffer of their own.
     plan.workBytes = header.dataSize * 2;
     return RawRefusal::none;
 }
@@ -64,26 +55,41 @@ RawSnapshotHeader ParseRawSnapshotHeader(const uint8_t* bytes, size_t count) {
     uint8_t raw[kRawHeaderBytes] = {};
     std::memcpy(raw, bytes, count < kRawHeaderBytes ? count : kRawHeaderBytes);
     RawSnapshotHeader header;
-    header.headerSize = static_cast<uint16_t>(ReadLe(raw, 2));
+    header.headerSize = LoadLe16(raw);
     header.format = raw[2];
     header.reserved = raw[3];
-    header.width = static_cast<int32_t>(ReadLe(raw + 4, 4));
-    header.height = static_cast<int32_t>(ReadLe(raw + 8, 4));
-    header.dataSize = ReadLe(raw + 12, 4);
-    header.outputWidth = static_cast<int32_t>(ReadLe(raw + 16, 4));
-    header.outputHeight = static_cast<int32_t>(ReadLe(raw + 20, 4));
+    header.width = static_cast<int32_t>(LoadLe32(raw + 4));
+    header.height = static_cast<int32_t>(LoadLe32(raw + 8));
+    header.dataSize = LoadLe32(raw + 12);
+    header.outputWidth = static_cast<int32_t>(LoadLe32(raw + 16));
+    header.outputHeight = static_cast<int32_t>(LoadLe32(raw + 20));
     return header;
 }
 
 void EncodeRawSnapshotHeader(const RawSnapshotHeader& header, uint8_t out[kRawHeaderBytes]) {
-    WriteLe(out, header.headerSize, 2);
+    StoreLe16(out, header.headerSize);
     out[2] = header.format;
     out[3] = header.reserved;
-    WriteLe(out + 4, static_cast<uint32_t>(header.width), 4);
-    WriteLe(out + 8, static_cast<uint32_t>(header.height), 4);
-    WriteLe(out + 12, header.dataSize, 4);
-    WriteLe(out + 16, static_cast<uint32_t>(header.outputWidth), 4);
-    WriteLe(out + 20, static_cast<uint32_t>(header.outputHeight), 4);
+    StoreLe32(out + 4, static_cast<uint32_t>(header.width));
+    StoreLe32(out + 8, static_cast<uint32_t>(header.height));
+    StoreLe32(out + 12, header.dataSize);
+    StoreLe32(out + 16, static_cast<uint32_t>(header.outputWidth));
+    StoreLe32(out + 20, static_cast<uint32_t>(header.outputHeight));
+}
+
+RawSnapshotHeader ReadRawSnapshotHeader(CFile& file, uint64_t fileLength) {
+    uint8_t bytes[kRawHeaderBytes] = {};
+    const uint32_t available =
+        fileLength < kRawHeaderBytes ? static_cast<uint32_t>(fileLength) : kRawHeaderBytes;
+    file.Seek(0, CFile::begin);
+    if (file.Read(bytes, available) != available) {
+        throw CFileException(CFileException::endOfFile, 0, {});
+    }
+    const uint16_t headerSize = available >= 2 ? LoadLe16(bytes) : 0;
+    if (headerSize <= fileLength && headerSize != available) {
+        file.Seek(headerSize, CFile::begin);
+    }
+    return ParseRawSnapshotHeader(bytes, headerSize < available ? headerSize : available);
 }
 
 const char* DescribeRawRefusal(RawRefusal refusal) {
@@ -159,4 +165,12 @@ RawRefusal PlanRawLoad(const RawSnapshotHeader& header, uint64_t fileLength, Raw
         return RawRefusal::truncatedPayload;
     }
     return RawRefusal::none;
+}
+
+RawFileCheck CheckRawSnapshotFile(CFile& file) {
+    RawFileCheck check = {};
+    check.fileLength = file.GetLength();
+    check.header = ReadRawSnapshotHeader(file, check.fileLength);
+    check.refusal = PlanRawLoad(check.header, check.fileLength, check.plan);
+    return check;
 }

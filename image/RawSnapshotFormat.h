@@ -53,6 +53,14 @@ RawSnapshotHeader ParseRawSnapshotHeader(const uint8_t* bytes, size_t count);
 // Encodes the 24 known header bytes.
 void EncodeRawSnapshotHeader(const RawSnapshotHeader& header, uint8_t out[kRawHeaderBytes]);
 
+class CFile;
+
+// Reads the header from the file's start, as far as the header and the file
+// go, and leaves the file at the start of the payload when the file holds
+// the whole header. A file that yields fewer bytes than `fileLength` (it
+// changed while being read) raises CFileException, as read errors do.
+RawSnapshotHeader ReadRawSnapshotHeader(CFile& file, uint64_t fileLength);
+
 // Why a raw snapshot file is refused before anything in the image changes.
 enum class RawRefusal {
     none,
@@ -76,7 +84,7 @@ struct RawLoadPlan {
     PictureSize picture;  // what the image holds afterwards
     bool enlarge;
     uint32_t imageSize;  // bytes of the picture in the pixel buffer
-    uint32_t workBytes;  // the work buffer: the payload, and the upscaler's source
+    uint32_t workBytes;  // the work buffer, which holds the payload
     uint32_t payloadBytes;
 };
 
@@ -86,3 +94,15 @@ RawRefusal PlanRawLoad(const RawSnapshotHeader& header, uint64_t fileLength, Raw
 // Payload bytes that the I420 conversion of a w x h picture reads, or more
 // than UINT32_MAX when that doesn't fit.
 uint64_t I420PayloadBytes(int32_t width, int32_t height);
+
+// What a raw snapshot file's header says and whether the file can be loaded.
+struct RawFileCheck {
+    uint64_t fileLength;
+    RawSnapshotHeader header;
+    RawLoadPlan plan;
+    RawRefusal refusal;
+};
+
+// Reads the header of the open file and plans its load. Raises
+// CFileException when the file can't be read.
+RawFileCheck CheckRawSnapshotFile(CFile& file);

@@ -10,32 +10,10 @@
 namespace {
 
 // The file ended earlier than its length said: it changed while being read.
-class ShortRead {};
-
 void ReadExactly(CFile& file, void* buffer, uint32_t count) {
     if (file.Read(buffer, count) != count) {
-        throw ShortRead();
+        throw CFileException(CFileException::endOfFile, 0, {});
     }
-}
-
-// Reads the header and leaves the file at the start of the payload. A file
-// shorter than its header is read only as far as it goes; the plan then
-// refuses it.
-RawSnapshotHeader ReadHeader(CFile& file, uint64_t fileLength) {
-    uint8_t bytes[kRawHeaderBytes] = {};
-    ReadExactly(file, bytes, 2);
-    const uint16_t headerSize = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-    if (headerSize > fileLength) {
-        return ParseRawSnapshotHeader(bytes, 2);
-    }
-    file.Seek(0, CFile::begin);
-    if (headerSize <= kRawHeaderBytes) {
-        ReadExactly(file, bytes, headerSize);
-    } else {
-        ReadExactly(file, bytes, kRawHeaderBytes);
-        file.Seek(headerSize - kRawHeaderBytes, CFile::current);
-    }
-    return ParseRawSnapshotHeader(bytes, headerSize);
 }
 
 // The rows of a 640 x 480 I420 payload converted as the upscaler asks for
@@ -69,7 +47,7 @@ int CSnapshotImage::LoadRaw(CFile& file) {
         if (fileLength < 2) {
             return IMG_BAD_FORMAT;
         }
-        const RawSnapshotHeader header = ReadHeader(file, fileLength);
+        const RawSnapshotHeader header = ReadRawSnapshotHeader(file, fileLength);
         RawLoadPlan plan;
         if (PlanRawLoad(header, fileLength, plan) != RawRefusal::none) {
             return IMG_BAD_FORMAT;
@@ -101,9 +79,6 @@ int CSnapshotImage::LoadRaw(CFile& file) {
         m_bValid = 1;
         return IMG_OK;
     } catch (const CFileException&) {
-        m_bValid = 0;
-        return IMG_READ_ERROR;
-    } catch (const ShortRead&) {
         m_bValid = 0;
         return IMG_READ_ERROR;
     }

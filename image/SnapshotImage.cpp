@@ -1,5 +1,8 @@
 #include "SnapshotImage.h"
 
+#include "BitmapFile.h"
+#include "framework/FileException.h"
+
 CSnapshotImage::CSnapshotImage(const PictureSize& size, BufferAllocator& allocator)
     : m_fileHeader(), m_bitmapInfo(), m_allocator(allocator) {
     Allocate(size);
@@ -16,32 +19,14 @@ CSnapshotImage::~CSnapshotImage() {
 
 int CSnapshotImage::Allocate(const PictureSize& size) {
     m_bValid = 0;
-    BmpInfoHeader& info = m_bitmapInfo.bmiHeader;
-    info.biSize = kBitmapInfoHeaderBytes;
-    info.biWidth = size.cx;
-    info.biHeight = size.cy;
-    info.biXPelsPerMeter = kPelsPerMeter;
-    info.biYPelsPerMeter = kPelsPerMeter;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biCompression = 0;
-    info.biSizeImage = 0;
-    info.biClrUsed = 0;
-    info.biClrImportant = 0;
-
+    MakeBitmapHeaders(size.cx, size.cy, m_fileHeader, m_bitmapInfo.bmiHeader);
     const uint32_t imageSize = ImageSize(size.cx, size.cy);
-    m_fileHeader.bfType = kBitmapFileType;
-    m_fileHeader.bfReserved1 = 0;
-    m_fileHeader.bfReserved2 = 0;
-    m_fileHeader.bfOffBits = kBitmapHeadersBytes;
-    m_fileHeader.bfSize = imageSize + kBitmapHeadersBytes;
-
     m_nPixelCapacity = imageSize;
     m_pPixels = m_allocator.Allocate(imageSize);
     if (m_pPixels == nullptr) {
         m_nPixelCapacity = 0;
-        info.biWidth = 0;
-        info.biHeight = 0;
+        m_bitmapInfo.bmiHeader.biWidth = 0;
+        m_bitmapInfo.bmiHeader.biHeight = 0;
         return IMG_NO_MEMORY;
     }
     return IMG_OK;
@@ -76,4 +61,16 @@ bool CSnapshotImage::FitBuffer(uint8_t*& buffer, uint32_t& capacity, uint32_t by
     buffer = fitted;
     capacity = bytes;
     return true;
+}
+
+int CSnapshotImage::SaveBitmap(CFile& file) const {
+    if (!m_bValid) {
+        return IMG_NO_IMAGE;
+    }
+    try {
+        WriteBitmapFile(file, m_fileHeader, m_bitmapInfo.bmiHeader, m_pPixels);
+    } catch (const CFileException&) {
+        return IMG_WRITE_ERROR;
+    }
+    return IMG_OK;
 }

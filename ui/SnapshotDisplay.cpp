@@ -10,6 +10,7 @@
 #include "SnapshotLayout.h"
 #include "framework/DiskFile.h"
 #include "framework/FileException.h"
+#include "image/SnapshotFiles.h"
 #include "monitor/CameraDriverInterface.h"
 
 namespace {
@@ -68,17 +69,10 @@ int CSnapshotFrame::DisplaySnapshot(CFile& file) {
             return 0;
         }
     }
-    int result = IMG_READ_ERROR;
-    try {
-        result = m_wndView.m_pImage->LoadRaw(file);
-        file.Close();
-    } catch (const CFileException& e) {
-        std::fprintf(stderr, "kelvaro: snapshot not shown: %s\n", e.what());
-        return 0;
-    }
-    if (result != IMG_OK) {
-        std::fprintf(stderr, "kelvaro: snapshot not shown: %s: %s\n", camera::kRawSnapshotPath,
-                     DescribeImageResult(result));
+    const SnapshotFileResult loaded =
+        LoadRawSnapshot(*m_wndView.m_pImage, file, camera::kRawSnapshotPath);
+    if (!loaded.Ok()) {
+        std::fprintf(stderr, "kelvaro: snapshot not shown: %s\n", loaded.reason.c_str());
         return 0;
     }
     PictureSize size = {};

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "framework/FileException.h"
+#include "framework/File.h"
 #include "framework/MenuPrompt.h"
-#include "framework/ReplacingFile.h"
 #include "framework/WinApp.h"
+#include "image/SnapshotFiles.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/win32/Win32Platform.h"
 #include "res/resource.h"
@@ -159,18 +159,10 @@ void CSnapshotFrame::OnFileSaveAs() {
     if (m_dlgSave.DoModal() != IDOK) {
         return;
     }
-    const std::string path = m_dlgSave.GetPathName();
-    try {
-        CReplacingFile file(path);
-        const int result = m_wndView.m_pImage->SaveBitmap(file);
-        if (result != IMG_OK) {
-            std::fprintf(stderr, "kelvaro: Save As %s: %s\n", path.c_str(),
-                         DescribeImageResult(result));
-            return;
-        }
-        file.Commit();
-    } catch (const CFileException& e) {
-        std::fprintf(stderr, "kelvaro: Save As: %s\n", e.what());
+    const SnapshotFileResult saved =
+        SaveSnapshotBitmap(*m_wndView.m_pImage, m_dlgSave.GetPathName());
+    if (!saved.Ok()) {
+        std::fprintf(stderr, "kelvaro: Save As: %s\n", saved.reason.c_str());
     }
 }
 

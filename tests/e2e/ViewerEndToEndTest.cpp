@@ -11,9 +11,9 @@
 // After windows.h.
 #include <psapi.h>
 
-#include "support/MemoryFile.h"
 #include "image/SnapshotImage.h"
 #include "monitor/CameraDriverInterface.h"
+#include "support/MemoryFile.h"
 #include "support/RawFileBuilder.h"
 
 namespace {

@@ -18,10 +18,10 @@
 
 #include "framework/DiskFile.h"
 #include "framework/FileException.h"
-#include "support/MemoryFile.h"
 #include "framework/ReplacingFile.h"
 #include "framework/SaveTarget.h"
 #include "framework/SystemErrorText.h"
+#include "support/MemoryFile.h"
 
 namespace {
 

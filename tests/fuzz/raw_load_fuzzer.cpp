@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "support/MemoryFile.h"
 #include "image/SnapshotImage.h"
+#include "support/MemoryFile.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "support/MemoryFile.h"
 #include "image/SnapshotImage.h"
+#include "support/MemoryFile.h"
 #include "support/RawFileBuilder.h"
 #include "support/ReferencePipeline.h"
 #include "support/SimdLevels.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MemoryFile.h"
 #include "image/SnapshotImage.h"
+#include "support/MemoryFile.h"
 #include "support/RawFileBuilder.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "image/LittleEndian.h"
 #include "monitor/CameraDriverInterface.h"
 
 namespace {
@@ -108,8 +109,9 @@ void FakeRegistry::CloseKey(OsHandle key) {
 }
 
 void FakeRegistry::SetDwordValue(const std::string& path, const std::string& name, uint32_t value) {
-    SetBytes(path, name,
-             {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)});
+    std::vector<uint8_t> bytes(4);
+    StoreLe32(bytes.data(), value);
+    SetBytes(path, name, std::move(bytes));
 }
 
 void FakeRegistry::SetBytes(const std::string& path, const std::string& name,
@@ -127,8 +129,7 @@ bool FakeRegistry::HasValue(const std::string& path, const std::string& name) co
 }
 
 uint32_t FakeRegistry::Dword(const std::string& path, const std::string& name) const {
-    const std::vector<uint8_t>& b = m_values.at(path).at(name);
-    return b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t(b[3]) << 24);
+    return LoadLe32(m_values.at(path).at(name).data());
 }
 
 void* FakeAccessControl::Allocate(const std::string& what, size_t bytes) {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "image/SnapshotUpscaler.h"
+#include "image/UpscaleRatios.h"
 
 namespace {
 

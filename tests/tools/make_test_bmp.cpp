@@ -7,15 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-void Put(std::vector<unsigned char>& out, unsigned value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-    }
-}
-
-}  // namespace
+#include "image/BitmapFile.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -35,23 +27,13 @@ int main(int argc, char** argv) {
     }
     const int bytesPerPixel = bits / 8;
     const unsigned stride = (static_cast<unsigned>(w) * bytesPerPixel + 3u) & ~3u;
-    std::vector<unsigned char> out;
-    out.push_back('B');
-    out.push_back('M');
-    Put(out, 54 + stride * h, 4);
-    Put(out, 0, 4);
-    Put(out, 54, 4);
-    Put(out, 40, 4);
-    Put(out, static_cast<unsigned>(w), 4);
-    Put(out, static_cast<unsigned>(topDown ? -h : h), 4);
-    Put(out, 1, 2);
-    Put(out, static_cast<unsigned>(bits), 2);
-    Put(out, 0, 4);
-    Put(out, 0, 4);
-    Put(out, 2834, 4);
-    Put(out, 2834, 4);
-    Put(out, 0, 4);
-    Put(out, 0, 4);
+    BmpFileHeader fileHeader;
+    BmpInfoHeader info;
+    MakeBitmapHeaders(w, topDown ? -h : h, fileHeader, info);
+    fileHeader.bfSize = kBitmapHeadersBytes + stride * h;
+    info.biBitCount = static_cast<uint16_t>(bits);
+    std::vector<unsigned char> out(kBitmapHeadersBytes);
+    EncodeBitmapHeaders(fileHeader, info, out.data());
     for (int stored = 0; stored < h; ++stored) {
         const int y = topDown ? h - 1 - stored : stored;  // y counts from the bottom
         for (int x = 0; x < w; ++x) {

@@ -3,21 +3,12 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "image/BitmapFile.h"
 #include "image/PixelLayout.h"
 
 namespace {
 
-constexpr size_t kFileHeaderBytes = 14;
-constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr int32_t kLargestSide = 32768;
-
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
-
-uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
 
 [[noreturn]] void Refuse(const std::string& reason) {
     throw std::runtime_error(reason);
@@ -26,23 +17,25 @@ uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
 }  // namespace
 
 BgrPicture DecodeBmp24(const std::vector<uint8_t>& file) {
-    if (file.size() < kFileHeaderBytes + kInfoHeaderBytes || file[0] != 'B' || file[1] != 'M') {
+    if (file.size() < kBitmapHeadersBytes || file[0] != 'B' || file[1] != 'M') {
         Refuse("not a BMP file");
     }
-    const uint32_t pixelOffset = Le32(file, 10);
-    const uint32_t infoSize = Le32(file, 14);
-    if (infoSize < kInfoHeaderBytes || kFileHeaderBytes + infoSize > file.size()) {
+    BmpFileHeader fileHeader;
+    BmpInfoHeader info;
+    DecodeBitmapHeaders(file.data(), fileHeader, info);
+    const uint32_t pixelOffset = fileHeader.bfOffBits;
+    if (info.biSize < kBitmapInfoHeaderBytes ||
+        kBitmapFileHeaderBytes + info.biSize > file.size()) {
         Refuse("unsupported BMP header (an info header of at least 40 bytes is needed)");
     }
-    const int32_t width = static_cast<int32_t>(Le32(file, 18));
-    const int32_t storedHeight = static_cast<int32_t>(Le32(file, 22));
-    const uint16_t bitCount = Le16(file, 28);
-    const uint32_t compression = Le32(file, 30);
+    const int32_t width = info.biWidth;
+    const int32_t storedHeight = info.biHeight;
+    const uint16_t bitCount = info.biBitCount;
     if (bitCount != 24) {
         Refuse("only 24-bit BMPs can be packed; this one has " + std::to_string(bitCount) +
                " bits per pixel");
     }
-    if (compression != 0) {
+    if (info.biCompression != 0) {
         Refuse("only uncompressed BMPs can be packed");
     }
     const bool topDown = storedHeight < 0;

@@ -1,7 +1,6 @@
 #include "CommandLine.h"
-#include "RawFileCheck.h"
 #include "framework/DiskFile.h"
-#include "framework/ReplacingFile.h"
+#include "image/SnapshotFiles.h"
 #include "image/SnapshotImage.h"
 
 const char kConvertUsage[] =
@@ -18,23 +17,16 @@ int RunConvert(const Arguments& args) {
     const std::string& output = args[1];
 
     CDiskFile file(input, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
-    const RawFileCheck raw = CheckRawFile(file);
-    if (raw.refusal != RawRefusal::none) {
-        throw CommandFailure(input, DescribeRawRefusal(raw.refusal));
-    }
     // The viewer's image starts at 640 x 480 too; its first load grows it.
     CSnapshotImage image({640, 480});
-    const int loaded = image.LoadRaw(file);
-    if (loaded != IMG_OK) {
-        throw CommandFailure(input, DescribeImageResult(loaded));
+    const SnapshotFileResult loaded = LoadRawSnapshot(image, file, input);
+    if (!loaded.Ok()) {
+        throw std::runtime_error(loaded.reason);
     }
     file.Close();
-
-    CReplacingFile bitmap(output);
-    const int saved = image.SaveBitmap(bitmap);
-    if (saved != IMG_OK) {
-        throw CommandFailure(output, DescribeImageResult(saved));
+    const SnapshotFileResult saved = SaveSnapshotBitmap(image, output);
+    if (!saved.Ok()) {
+        throw std::runtime_error(saved.reason);
     }
-    bitmap.Commit();
     return kExitOk;
 }

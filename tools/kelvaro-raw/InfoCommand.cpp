@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "CommandLine.h"
-#include "RawFileCheck.h"
 #include "framework/DiskFile.h"
+#include "image/RawSnapshotFormat.h"
 #include "image/SnapshotImage.h"
 
 const char kInfoUsage[] =
@@ -52,7 +52,7 @@ int RunInfo(const Arguments& args) {
     ExpectPositional(args, 1);
     const std::string& path = args[0];
     CDiskFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
-    const RawFileCheck raw = CheckRawFile(file);
+    const RawFileCheck raw = CheckRawSnapshotFile(file);
     PrintHeader(path, raw);
     if (raw.refusal != RawRefusal::none) {
         std::printf("loads:        no (%s)\n", DescribeRawRefusal(raw.refusal));

@@ -5,7 +5,7 @@
 #include "RawPacker.h"
 #include "framework/DiskFile.h"
 #include "framework/ReplacingFile.h"
-#include "image/SnapshotUpscaler.h"
+#include "image/UpscaleRatios.h"
 
 const char kPackUsage[] =
     "usage: kelvaro-raw pack IN.bmp OUT.raw [--format rgb24|i420] [--output WxH]\n"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/ReplacingFile.h"
+#include "image/BitmapFile.h"
 #include "image/PixelLayout.h"
 
 namespace {
@@ -36,39 +37,21 @@ Bgr CardPixel(int x, int y, int w, int h) {
     return {static_cast<uint8_t>(255 - ramp), static_cast<uint8_t>(y * 255 / h), ramp};
 }
 
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-}
-
-std::vector<uint8_t> CardBmp(int w, int h) {
+// The card's pixel rows in the image layout: bottom-up, each padded.
+std::vector<uint8_t> CardRows(int w, int h) {
     const uint32_t stride = RowStride(w);
-    std::vector<uint8_t> out;
-    out.push_back('B');
-    out.push_back('M');
-    PutLe(out, 54 + ImageSize(w, h), 4);
-    PutLe(out, 0, 4);
-    PutLe(out, 54, 4);
-    PutLe(out, 40, 4);
-    PutLe(out, static_cast<uint32_t>(w), 4);
-    PutLe(out, static_cast<uint32_t>(h), 4);
-    PutLe(out, 1, 2);
-    PutLe(out, 24, 2);
-    for (int i = 0; i < 6; ++i) {
-        PutLe(out, i == 2 || i == 3 ? 2834 : 0, 4);
-    }
+    std::vector<uint8_t> rows(ImageSize(w, h), 0);
     for (int row = 0; row < h; ++row) {
-        const int y = h - 1 - row;  // rows bottom-up
+        const int y = h - 1 - row;
+        uint8_t* out = rows.data() + static_cast<size_t>(row) * stride;
         for (int x = 0; x < w; ++x) {
             const Bgr p = CardPixel(x, y, w, h);
-            out.push_back(p.b);
-            out.push_back(p.g);
-            out.push_back(p.r);
+            *out++ = p.b;
+            *out++ = p.g;
+            *out++ = p.r;
         }
-        out.resize(out.size() + (stride - 3 * w), 0);
     }
-    return out;
+    return rows;
 }
 
 }  // namespace
@@ -85,9 +68,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const std::vector<uint8_t> bmp = CardBmp(w, h);
+        const std::vector<uint8_t> rows = CardRows(w, h);
+        BmpFileHeader fileHeader;
+        BmpInfoHeader infoHeader;
+        MakeBitmapHeaders(w, h, fileHeader, infoHeader);
         CReplacingFile out(argv[1]);
-        out.Write(bmp.data(), static_cast<uint32_t>(bmp.size()));
+        WriteBitmapFile(out, fileHeader, infoHeader, rows.data());
         out.Commit();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvaro-testcard: %s\n", e.what());

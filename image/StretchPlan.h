@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "SnapshotUpscaler.h"
+#include "UpscaleRatios.h"
 
 constexpr int kMaxStretchGroups = 320;  // supported ratios need at most 256
 
@@ -39,30 +39,16 @@ struct StretchPlan {
 int32_t PlanStretch(const ScaleTap* taps, int32_t nIn, int32_t nOut, int32_t first,
                     StretchPlan& plan);
 
-// Doubling a line (640 -> 1280): output 2k is source pixel k and output
-// 2k + 1 the truncated mean of pixels k and k + 1, which is what the plan
-// computes for that ratio. The doubling kernels make the outputs of the
-// first `pixels` source pixels (a multiple of kDoublingStep), reading at
-// most kDoublingReadsPast bytes past them.
-constexpr int32_t kDoublingStep = 16;
-constexpr int32_t kDoublingReadsPast = 7;
+// How a line is stretched by the vector kernels: doubled by its own kernel
+// first where the ratio is 2, then the plan's groups, up to output pixel
+// `grouped`; the taps make the rest.
+struct PlannedLine {
+    int32_t doubled;      // source pixels doubled where they lie
+    int32_t doubledTail;  // then the last source pixels, from a padded copy
+    StretchPlan plan;
+    int32_t grouped;
+};
 
-// How many source pixels of a line the kernels can double where they lie.
-constexpr int32_t DoubledSourcePixels(int32_t nIn) {
-    return nIn * 3 < kDoublingReadsPast
-               ? 0
-               : (nIn * 3 - kDoublingReadsPast) / (3 * kDoublingStep) * kDoublingStep;
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-void StretchRowSse41(const uint8_t* in, uint8_t* out, const StretchPlan& plan);
-void StretchRowAvx2(const uint8_t* in, uint8_t* out, const StretchPlan& plan);
-void DoubleRowSse41(const uint8_t* in, uint8_t* out, int32_t pixels);
-void DoubleRowAvx2(const uint8_t* in, uint8_t* out, int32_t pixels);
-// Also makes `halfway`, the truncated mean of the doubled row and `below`,
-// over the same output bytes: the row between two doubled rows.
-void DoubleRowAndHalfwaySse41(const uint8_t* in, uint8_t* out, const uint8_t* below,
-                              uint8_t* halfway, int32_t pixels);
-void DoubleRowAndHalfwayAvx2(const uint8_t* in, uint8_t* out, const uint8_t* below,
-                             uint8_t* halfway, int32_t pixels);
-#endif
+// The plan of a supported ratio, made once, on first use; null for any
+// other pair of lengths.
+const PlannedLine* PlannedLineFor(int32_t nIn, int32_t nOut);

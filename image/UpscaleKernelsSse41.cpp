@@ -1,7 +1,7 @@
 // The upscaler's vector kernels on 128-bit registers.
 #include <smmintrin.h>
 
-#include "RowKernels.h"
+#include "UpscaleVectorKernels.h"
 
 namespace {
 

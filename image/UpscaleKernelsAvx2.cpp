@@ -2,7 +2,7 @@
 // stretch groups or two doubled blocks, one in each 128-bit lane.
 #include <immintrin.h>
 
-#include "RowKernels.h"
+#include "UpscaleVectorKernels.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "support/MemoryFile.h"
+#include "image/BitmapFile.h"
 #include "image/SnapshotImage.h"
+#include "support/MemoryFile.h"
 #include "support/RawFileBuilder.h"
 
 namespace {
@@ -72,4 +73,26 @@ TEST(SaveBitmap, WriteErrorsAreReportedAndKeepWhatWasWritten) {
         EXPECT_EQ(out.Bytes().size(), budget);
     }
     EXPECT_TRUE(image.IsValid());
+}
+
+TEST(BitmapHeaders, DecodeReadsBackWhatEncodeWrote) {
+    BmpFileHeader fileHeader;
+    BmpInfoHeader info;
+    MakeBitmapHeaders(7, -5, fileHeader, info);
+    info.biBitCount = 32;
+    info.biClrImportant = 0x01020304;
+    uint8_t bytes[kBitmapHeadersBytes];
+    EncodeBitmapHeaders(fileHeader, info, bytes);
+    BmpFileHeader fileBack;
+    BmpInfoHeader infoBack;
+    DecodeBitmapHeaders(bytes, fileBack, infoBack);
+    uint8_t again[kBitmapHeadersBytes];
+    EncodeBitmapHeaders(fileBack, infoBack, again);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + kBitmapHeadersBytes),
+              std::vector<uint8_t>(again, again + kBitmapHeadersBytes));
+    EXPECT_EQ(infoBack.biWidth, 7);
+    EXPECT_EQ(infoBack.biHeight, -5);
+    EXPECT_EQ(infoBack.biBitCount, 32);
+    EXPECT_EQ(infoBack.biClrImportant, 0x01020304u);
+    EXPECT_EQ(fileBack.bfOffBits, kBitmapHeadersBytes);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-// The upscaler's vector kernels, written once over the operations of a
-// register width: Ops is Sse41RowOps (128 bits, one stretch group a step)
-// or Avx2RowOps (256 bits, two groups a step), each defined in the
-// translation unit compiled for its instructions.
+// The upscaler's vector kernels (UpscaleKernels.h), written once over the
+// operations of a register width: Ops is Sse41RowOps (128 bits, one stretch
+// group a step) or Avx2RowOps (256 bits, two groups a step), each defined in
+// the translation unit compiled for its instructions.
 //
 // The stretch and the blend weigh a pair of bytes with one unsigned-by-
 // signed multiply-add: (w0 (x0 - 128) + w1 (x1 - 128)) + 32768 = w0 x0 +
@@ -13,8 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "RowBlend.h"
-#include "RowStretch.h"
+#include "UpscaleKernels.h"
 
 namespace {  // each kernel's translation unit has its own copy
 
