@@ -7,39 +7,29 @@
 #include "MonitorPlatform.h"
 #include "framework/UniqueHandle.h"
 
-struct RegistryKeyTraits {
+template <class Api, void (Api::*Release)(OsHandle)>
+struct ReleasedThrough {
     using type = OsHandle;
-    RegistryApi* registry = nullptr;
+    Api* api = nullptr;
     static type Invalid() noexcept { return nullptr; }
-    void Close(type key) const noexcept { registry->CloseKey(key); }
+    void Close(type handle) const noexcept { (api->*Release)(handle); }
 };
-using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;
+
+using UniqueRegistryKey = UniqueHandle<ReleasedThrough<RegistryApi, &RegistryApi::CloseKey>>;
+// Memory that the access-control calls allocated (LocalAlloc).
+using UniqueLocalMemory =
+    UniqueHandle<ReleasedThrough<AccessControlApi, &AccessControlApi::LocalFree>>;
+using UniqueServiceHandle =
+    UniqueHandle<ReleasedThrough<ServiceControlApi, &ServiceControlApi::Close>>;
 
 inline UniqueRegistryKey OwnKey(RegistryApi& registry, OsHandle key) {
-    return UniqueRegistryKey(key, RegistryKeyTraits{&registry});
+    return UniqueRegistryKey(key, {&registry});
 }
-
-// Memory that the access-control calls allocated (LocalAlloc).
-struct LocalMemoryTraits {
-    using type = void*;
-    AccessControlApi* accessControl = nullptr;
-    static type Invalid() noexcept { return nullptr; }
-    void Close(type memory) const noexcept { accessControl->LocalFree(memory); }
-};
-using UniqueLocalMemory = UniqueHandle<LocalMemoryTraits>;
 
 inline UniqueLocalMemory OwnLocalMemory(AccessControlApi& accessControl, void* memory = nullptr) {
-    return UniqueLocalMemory(memory, LocalMemoryTraits{&accessControl});
+    return UniqueLocalMemory(memory, {&accessControl});
 }
 
-struct ServiceHandleTraits {
-    using type = OsHandle;
-    ServiceControlApi* services = nullptr;
-    static type Invalid() noexcept { return nullptr; }
-    void Close(type handle) const noexcept { services->Close(handle); }
-};
-using UniqueServiceHandle = UniqueHandle<ServiceHandleTraits>;
-
 inline UniqueServiceHandle OwnServiceHandle(ServiceControlApi& services, OsHandle handle) {
-    return UniqueServiceHandle(handle, ServiceHandleTraits{&services});
+    return UniqueServiceHandle(handle, {&services});
 }
