@@ -1,5 +1,8 @@
 #include "SnapshotFiles.h"
 
+#include <new>
+
+#include "PngFile.h"
 #include "RawSnapshotFormat.h"
 #include "SnapshotImage.h"
 #include "framework/FileException.h"
@@ -7,11 +10,24 @@
 
 namespace {
 
-SnapshotFileResult Failed(int code, const std::string& path, const char* why) {
+SnapshotFileResult Failed(int code, const std::string& path, const std::string& why) {
     return {code, path + ": " + why};
 }
 
+int WritePng(const CSnapshotImage& image, CFile& file) {
+    PictureSize size = {};
+    if (image.GetSize(size) != IMG_OK) {
+        return IMG_NO_IMAGE;
+    }
+    WritePngFile(file, size.cx, size.cy, image.Pixels());
+    return IMG_OK;
+}
+
 }  // namespace
+
+const char* ExtensionOf(ImageFileFormat format) {
+    return format == ImageFileFormat::png ? "png" : "bmp";
+}
 
 SnapshotFileResult LoadRawSnapshot(CSnapshotImage& image, CFile& file, const std::string& path) {
     try {
@@ -29,12 +45,36 @@ SnapshotFileResult LoadRawSnapshot(CSnapshotImage& image, CFile& file, const std
     return {};
 }
 
-SnapshotFileResult SaveSnapshotBitmap(const CSnapshotImage& image, const std::string& path) {
+SnapshotFileResult WriteSnapshot(const CSnapshotImage& image, CFile& file, ImageFileFormat format,
+                                 const std::string& path) {
+    PictureSize size = {};
+    if (format == ImageFileFormat::png && image.GetSize(size) == IMG_OK &&
+        !FitsPng(size.cx, size.cy)) {
+        return Failed(IMG_BAD_FORMAT, path,
+                      "a picture of " + std::to_string(size.cx) + " x " + std::to_string(size.cy) +
+                          " can't be stored as PNG");
+    }
+    try {
+        const int written =
+            format == ImageFileFormat::png ? WritePng(image, file) : image.SaveBitmap(file);
+        if (written != IMG_OK) {
+            return Failed(written, path, DescribeImageResult(written));
+        }
+    } catch (const CFileException& e) {
+        return {IMG_WRITE_ERROR, e.what()};
+    } catch (const std::bad_alloc&) {
+        return Failed(IMG_NO_MEMORY, path, DescribeImageResult(IMG_NO_MEMORY));
+    }
+    return {};
+}
+
+SnapshotFileResult SaveSnapshotFile(const CSnapshotImage& image, const std::string& path,
+                                    ImageFileFormat format) {
     try {
         CReplacingFile file(path);
-        const int saved = image.SaveBitmap(file);
-        if (saved != IMG_OK) {
-            return Failed(saved, path, DescribeImageResult(saved));
+        SnapshotFileResult written = WriteSnapshot(image, file, format, path);
+        if (!written.Ok()) {
+            return written;
         }
         file.Commit();
     } catch (const CFileException& e) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Loading the driver's raw snapshot file into a picture and saving a picture
-// as a BMP file: the one way the viewer, kelvaro-raw and any client do
-// either, so that they all give the same bytes.
+// as a BMP or PNG file: the one way the viewer, kelvaro-raw and the clients
+// do either, so that they all give the same bytes.
 
 #include <string>
 
@@ -10,6 +10,11 @@
 
 class CFile;
 class CSnapshotImage;
+
+enum class ImageFileFormat { bmp, png };
+
+// "bmp" or "png": the file name extension, without the dot.
+const char* ExtensionOf(ImageFileFormat format);
 
 // IMG_OK, or the failure and why, in words that start with the file's path.
 struct SnapshotFileResult {
@@ -24,6 +29,12 @@ struct SnapshotFileResult {
 // picture is then left as it was.
 SnapshotFileResult LoadRawSnapshot(CSnapshotImage& image, CFile& file, const std::string& path);
 
-// Writes the picture as a BMP file at `path`. What was there is replaced
-// only once the whole file is written; on any failure it is left as it was.
-SnapshotFileResult SaveSnapshotBitmap(const CSnapshotImage& image, const std::string& path);
+// Writes the picture in the format at the file's position; `path` names the
+// file in the reason.
+SnapshotFileResult WriteSnapshot(const CSnapshotImage& image, CFile& file, ImageFileFormat format,
+                                 const std::string& path);
+
+// Writes the picture as a file at `path`. What was there is replaced only
+// once the whole file is written; on any failure it is left as it was.
+SnapshotFileResult SaveSnapshotFile(const CSnapshotImage& image, const std::string& path,
+                                    ImageFileFormat format);

@@ -160,7 +160,8 @@ void CSnapshotFrame::OnFileSaveAs() {
         return;
     }
     const SnapshotFileResult saved =
-        SaveSnapshotBitmap(*m_wndView.m_pImage, m_dlgSave.GetPathName());
+        SaveSnapshotFile(*m_wndView.m_pImage, m_dlgSave.GetPathName(),
+                                                      ImageFileFormat::bmp);
     if (!saved.Ok()) {
         std::fprintf(stderr, "kelvaro: Save As: %s\n", saved.reason.c_str());
     }

@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
 # Drives kelvaro-raw as a user would: exit codes, messages, files made or
 # left alone.
-#   kelvaro_raw_test.sh WORKDIR TOOL MAKE_BMP [RUNNER]
-# RUNNER (e.g. the Wine wrapper) runs the two programs when given.
+#   kelvaro_raw_test.sh WORKDIR TOOL MAKE_BMP TESTCARD PNG_CHECK [RUNNER]
+# RUNNER (e.g. the Wine wrapper) runs the programs when given. PNG_CHECK, a
+# host program that compares a PNG with a BMP pixel by pixel, may be "".
 set -u
 work=$1
 tool=$2
 make_bmp=$3
-runner=${4:-}
+testcard=$4
+png_check=$5
+runner=${6:-}
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
 failures=0
 passes=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { passes=$((passes + 1)); }
+
+# Runs the tool with its binary output in stdout.bin; sets rc and err.
+run_binary() {
+  $runner "$tool" "$@" >stdout.bin 2>stderr.txt
+  rc=$?
+  err=$(tr -d '\r' <stderr.txt)
+}
 
 # Runs the tool; sets rc, out and err (carriage returns dropped).
 run() {
@@ -46,10 +56,20 @@ $runner "$make_bmp" small.bmp 6 5 || exit 1
 $runner "$make_bmp" small-top.bmp 6 5 top-down || exit 1
 $runner "$make_bmp" odd.bmp 7 5 || exit 1
 $runner "$make_bmp" qvga.bmp 320 240 || exit 1
-$runner "$make_bmp" deep.bmp 4 4 bits=32 || exit 1
+$runner "$make_bmp" small-32.bmp 6 5 bits=32 || exit 1
+$runner "$make_bmp" small-masks.bmp 6 5 top-down bitfields || exit 1
+$runner "$make_bmp" shallow.bmp 4 4 bits=16 || exit 1
 printf 'not a bitmap at all' >text.bmp
 
-# Help and usage errors.
+# Help, version and usage errors.
+run --version; expect_rc 0 "--version"
+[[ "$out" =~ ^kelvaro-raw\ [0-9]+\.[0-9]+\.[0-9]+$ ]] && pass || fail "--version prints: $out"
+$runner "$testcard" --version >stdout.txt 2>stderr.txt && pass || fail "testcard --version fails"
+[[ "$(tr -d '\r' <stdout.txt)" == "kelvaro-testcard ${out#kelvaro-raw }" ]] && pass ||
+  fail "testcard --version prints: $(cat stdout.txt)"
+$runner "$testcard" --help >stdout.txt 2>stderr.txt && pass || fail "testcard --help fails"
+grep -q '^usage:' stdout.txt && pass || fail "testcard --help prints no usage"
+[ ! -e --help ] && pass || fail "testcard --help wrote a picture named --help"
 for cmd in info convert pack; do
   run "$cmd" --help
   expect_rc 0 "$cmd --help"
@@ -86,8 +106,16 @@ for src in small.bmp small-top.bmp; do
   fi
 done
 
-# Files pack can't take.
-for bad in "text.bmp:not a BMP" "deep.bmp:24-bit" "missing.bmp:missing.bmp"; do
+# 32-bit BMPs pack as their 24-bit twin does: the fourth byte is ignored.
+for src in small-32.bmp small-masks.bmp; do
+  run pack "$src" "$src.raw"; expect_rc 0 "pack $src"
+  run convert "$src.raw" "$src.out.bmp"; expect_rc 0 "convert $src"
+  cmp -s small.bmp "$src.out.bmp" && pass || fail "$src: not packed as its 24-bit twin"
+done
+
+# Files pack can't take say why, and how to convert them.
+for bad in "text.bmp:not a BMP" "shallow.bmp:16 bits per pixel" "shallow.bmp:BMP3:" \
+  "missing.bmp:missing.bmp"; do
   file=${bad%%:*}
   run pack "$file" bad.raw
   expect_rc 1 "pack $file"
@@ -99,6 +127,36 @@ expect_one_error_line "pack odd i420" odd.bmp
 run pack qvga.bmp bad.raw --output 800x600; expect_rc 1 "pack --output on 320x240"
 expect_one_error_line "pack --output on 320x240" qvga.bmp
 [ ! -e bad.raw ] && pass || fail "a refused pack created its output"
+
+# PNG: the same pixels as the BMP, by an independent decoder where there is
+# one; "--format" overrides the name.
+run convert vga-800.raw vga-800.png; expect_rc 0 "convert to PNG"
+[ "$(head -c 8 vga-800.png | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] && pass ||
+  fail "vga-800.png is no PNG"
+if [ -n "$png_check" ]; then
+  "$png_check" vga-800.png vga-800.bmp && pass || fail "PNG pixels differ from the BMP's"
+fi
+run convert vga-800.raw vga-800.bmp.png --format bmp; expect_rc 0 "convert --format bmp"
+cmp -s vga-800.bmp vga-800.bmp.png && pass || fail "--format bmp wrote no BMP"
+run convert vga-800.raw x.png --format gif; expect_rc 2 "convert --format gif"
+
+# "-" writes to standard output.
+run_binary convert vga-800.raw -; expect_rc 0 "convert to standard output"
+cmp -s stdout.bin vga-800.bmp && pass || fail "convert - differs from the file"
+run_binary convert vga-800.raw - --format png; expect_rc 0 "convert PNG to standard output"
+cmp -s stdout.bin vga-800.png && pass || fail "convert - --format png differs from the file"
+run pack vga.bmp vga.raw; expect_rc 0 "pack vga"
+run_binary pack vga.bmp -; expect_rc 0 "pack to standard output"
+cmp -s stdout.bin vga.raw && pass || fail "pack - differs from the file"
+$runner "$testcard" - 64 48 >stdout.bin 2>stderr.txt && pass || fail "testcard - fails"
+$runner "$testcard" card.bmp 64 48 && cmp -s stdout.bin card.bmp && pass ||
+  fail "testcard - differs from the file"
+
+# info --json: the same facts as one object.
+run info vga-800.raw --json; expect_rc 0 "info --json"
+[[ "$out" == "{"*'"width": 640, "height": 480'*'"picture": {"width": 800, "height": 600, "enlarged": true}'*'"loads": true, "reason": null}' ]] &&
+  pass || fail "info --json: $out"
+run info truncated-json.raw --json; expect_rc 1 "info --json of a missing file"
 
 # Refused raw files: exit 1, one line naming the file, no output, and an
 # existing output left exactly as it was.
@@ -117,10 +175,19 @@ for raw in empty.raw truncated.raw format2.raw missing.raw; do
   cmp -s existing.bmp existing.orig && pass || fail "convert $raw changed an existing output"
   run info "$raw"
   expect_rc 1 "info $raw"
+  expect_one_error_line "info $raw" "$raw"
+  if [ -e "$raw" ]; then
+    [[ "$out" == *"loads:        no ("* ]] && pass || fail "info $raw report: $out"
+  fi
 done
 run info truncated.raw
 [[ "$out" == *"loads:        no (the file ends before its payload does)"* ]] && pass ||
   fail "info of a truncated file: $out"
+[[ "$err" == *"truncated.raw: the file ends before its payload does"* ]] && pass ||
+  fail "info of a truncated file, stderr: $err"
+run info truncated.raw --json; expect_rc 1 "info --json of a truncated file"
+[[ "$out" == *'"loads": false, "reason": "the file ends before its payload does"}' ]] && pass ||
+  fail "info --json of a truncated file: $out"
 run convert vga-800.raw no-such-dir/out.bmp
 expect_rc 1 "convert into a missing folder"
 expect_one_error_line "convert into a missing folder" "no-such-dir"

@@ -1,5 +1,7 @@
 // Writes BMP files for the kelvaro-raw tests:
-//   make_test_bmp OUT.bmp WIDTH HEIGHT [top-down] [bits=N]
+//   make_test_bmp OUT.bmp WIDTH HEIGHT [top-down] [bits=N] [bitfields]
+// bitfields: a 32-bit BI_BITFIELDS file with its colour masks after the
+// info header, as image editors write them.
 // The picture is asymmetric (no flip or channel swap leaves it unchanged).
 #include <cstdio>
 #include <cstdlib>
@@ -8,19 +10,26 @@
 #include <vector>
 
 #include "image/BitmapFile.h"
+#include "image/LittleEndian.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: make_test_bmp OUT.bmp WIDTH HEIGHT [top-down] [bits=N]\n");
+        std::fprintf(stderr,
+                     "usage: make_test_bmp OUT.bmp WIDTH HEIGHT [top-down] [bits=N] "
+                     "[bitfields]\n");
         return 2;
     }
     const int w = std::atoi(argv[2]);
     const int h = std::atoi(argv[3]);
     bool topDown = false;
+    bool bitfields = false;
     int bits = 24;
     for (int i = 4; i < argc; ++i) {
         if (std::strcmp(argv[i], "top-down") == 0) {
             topDown = true;
+        } else if (std::strcmp(argv[i], "bitfields") == 0) {
+            bitfields = true;
+            bits = 32;
         } else if (std::strncmp(argv[i], "bits=", 5) == 0) {
             bits = std::atoi(argv[i] + 5);
         }
@@ -30,10 +39,18 @@ int main(int argc, char** argv) {
     BmpFileHeader fileHeader;
     BmpInfoHeader info;
     MakeBitmapHeaders(w, topDown ? -h : h, fileHeader, info);
-    fileHeader.bfSize = kBitmapHeadersBytes + stride * h;
+    const uint32_t masks = bitfields ? 12 : 0;
+    fileHeader.bfOffBits = kBitmapHeadersBytes + masks;
+    fileHeader.bfSize = fileHeader.bfOffBits + stride * h;
     info.biBitCount = static_cast<uint16_t>(bits);
-    std::vector<unsigned char> out(kBitmapHeadersBytes);
+    info.biCompression = bitfields ? 3 : 0;
+    std::vector<unsigned char> out(kBitmapHeadersBytes + masks);
     EncodeBitmapHeaders(fileHeader, info, out.data());
+    if (bitfields) {
+        StoreLe32(&out[kBitmapHeadersBytes], 0x00FF0000);
+        StoreLe32(&out[kBitmapHeadersBytes + 4], 0x0000FF00);
+        StoreLe32(&out[kBitmapHeadersBytes + 8], 0x000000FF);
+    }
     for (int stored = 0; stored < h; ++stored) {
         const int y = topDown ? h - 1 - stored : stored;  // y counts from the bottom
         for (int x = 0; x < w; ++x) {

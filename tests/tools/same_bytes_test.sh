@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Windows build of kelvaro-raw must pack and convert to the same bytes
-# as the host build.
+# The Windows build of kelvaro-raw must pack and convert (BMP and PNG) to the
+# same bytes as the host build.
 #   same_bytes_test.sh WORKDIR HOST_TOOL WINDOWS_TOOL MAKE_BMP RUNNER
 set -u
 work=$1 host=$2 windows=$3 make_bmp=$4 runner=$5
@@ -30,6 +30,9 @@ for format in rgb24 i420; do
     "$runner" "$windows" convert "$name.host.raw" "$name.win.bmp" || exit 1
     check "$name.host.bmp" "$name.win.bmp"
   done
+  "$host" convert "$format-1280x960.host.raw" "$format.host.png" || exit 1
+  "$runner" "$windows" convert "$format-1280x960.host.raw" "$format.win.png" || exit 1
+  check "$format.host.png" "$format.win.png"
 done
 "$host" pack odd.bmp odd.raw || exit 1
 "$host" convert odd.raw odd.host.bmp || exit 1

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/VersionOption.h"
 #include "framework/Win32Handles.h"
 #include "monitor/CameraDriverInterface.h"
 
@@ -29,6 +30,7 @@ const char kUsage[] =
     "  wait-viewer [--timeout MS]\n"
     "                         wait until a viewer is running (its events exist)\n"
     "\n"
+    "camsim --version shows the version.\n"
     "Values shown are numbers, or \"missing\". Exit 0 on success, 1 on failure\n"
     "or timeout, 2 on a usage error.\n";
 
@@ -286,6 +288,9 @@ int Run(const std::string& command, const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerVersion(argc, argv, "camsim")) {
+        return kExitOk;
+    }
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return kExitUsage;

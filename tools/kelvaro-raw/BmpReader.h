@@ -12,6 +12,7 @@ struct BgrPicture {
     std::vector<uint8_t> rows;
 };
 
-// Decodes an uncompressed 24-bit BMP file, with its rows stored bottom-up or
-// top-down. Throws std::runtime_error with the reason for any other file.
-BgrPicture DecodeBmp24(const std::vector<uint8_t>& file);
+// Decodes an uncompressed BMP of 24 bits, or of 32 bits with the fourth byte
+// (alpha or unused) ignored, its rows stored bottom-up or top-down. Throws
+// std::runtime_error with the reason, and how to convert, for any other.
+BgrPicture DecodeBmp(const std::vector<uint8_t>& file);

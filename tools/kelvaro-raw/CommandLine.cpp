@@ -23,3 +23,35 @@ void ExpectPositional(const Arguments& args, size_t count) {
                          (count == 1 ? "" : "s") + ", got " + std::to_string(args.size()));
     }
 }
+
+bool TakeOption(const Arguments& args, const std::string& name, std::string& value,
+                Arguments& rest) {
+    bool found = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.compare(0, name.size() + 1, name + "=") == 0) {
+            value = arg.substr(name.size() + 1);
+        } else if (arg != name) {
+            rest.push_back(arg);
+            continue;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            throw UsageError(name + " needs a value");
+        }
+        found = true;
+    }
+    return found;
+}
+
+bool TakeFlag(const Arguments& args, const std::string& name, Arguments& rest) {
+    bool found = false;
+    for (const std::string& arg : args) {
+        if (arg == name) {
+            found = true;
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    return found;
+}

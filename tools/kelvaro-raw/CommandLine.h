@@ -24,6 +24,13 @@ public:
 using Arguments = std::vector<std::string>;
 
 bool WantsHelp(const Arguments& args);
+// Takes "NAME VALUE" or "NAME=VALUE" out of args into value, and the other
+// arguments into `rest`; true when the option was given. Fails with
+// UsageError when its value is missing.
+bool TakeOption(const Arguments& args, const std::string& name, std::string& value,
+                Arguments& rest);
+// Takes the flag NAME out of args; true when it was there.
+bool TakeFlag(const Arguments& args, const std::string& name, Arguments& rest);
 // Fails with UsageError unless exactly `count` positional arguments are given.
 void ExpectPositional(const Arguments& args, size_t count);
 

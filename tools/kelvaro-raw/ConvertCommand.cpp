@@ -1,32 +1,74 @@
 #include "CommandLine.h"
 #include "framework/DiskFile.h"
+#include "framework/OutputFile.h"
+#include "framework/StandardOutputFile.h"
 #include "image/SnapshotFiles.h"
 #include "image/SnapshotImage.h"
 
 const char kConvertUsage[] =
-    "usage: kelvaro-raw convert FILE.raw OUT.bmp\n"
+    "usage: kelvaro-raw convert FILE.raw OUT [--format bmp|png]\n"
     "\n"
-    "Writes the snapshot in FILE.raw as the BMP file that the viewer's\n"
-    "File > Save As writes for it. OUT.bmp is replaced only when the whole\n"
-    "BMP has been written; on any failure it is left as it was.\n"
+    "Writes the snapshot in FILE.raw as a picture file. A BMP is the file that\n"
+    "the viewer's File > Save As writes for it, byte for byte; a PNG holds the\n"
+    "same pixels. The format follows OUT's name (.png: PNG, anything else:\n"
+    "BMP) unless --format says otherwise. OUT \"-\" writes to standard output.\n"
+    "OUT is replaced only when the whole picture has been written; on any\n"
+    "failure it is left as it was.\n"
     "Exit 0 on success, 1 when the file is refused or OUT can't be written.\n";
 
+namespace {
+
+bool EndsWithPng(const std::string& name) {
+    if (name.size() < 4) {
+        return false;
+    }
+    std::string extension = name.substr(name.size() - 4);
+    for (char& c : extension) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return extension == ".png";
+}
+
+ImageFileFormat ParseFormat(const std::string& text) {
+    if (text == "bmp") {
+        return ImageFileFormat::bmp;
+    }
+    if (text == "png") {
+        return ImageFileFormat::png;
+    }
+    throw UsageError("--format must be bmp or png, not '" + text + "'");
+}
+
+void Check(const SnapshotFileResult& result) {
+    if (!result.Ok()) {
+        throw std::runtime_error(result.reason);
+    }
+}
+
+}  // namespace
+
 int RunConvert(const Arguments& args) {
-    ExpectPositional(args, 2);
-    const std::string& input = args[0];
-    const std::string& output = args[1];
+    Arguments positional;
+    std::string format;
+    const bool formatGiven = TakeOption(args, "--format", format, positional);
+    ExpectPositional(positional, 2);
+    const std::string& input = positional[0];
+    const std::string& output = positional[1];
+    const ImageFileFormat chosen = formatGiven           ? ParseFormat(format)
+                                   : EndsWithPng(output) ? ImageFileFormat::png
+                                                         : ImageFileFormat::bmp;
 
     CDiskFile file(input, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
     // The viewer's image starts at 640 x 480 too; its first load grows it.
     CSnapshotImage image({640, 480});
-    const SnapshotFileResult loaded = LoadRawSnapshot(image, file, input);
-    if (!loaded.Ok()) {
-        throw std::runtime_error(loaded.reason);
-    }
+    Check(LoadRawSnapshot(image, file, input));
     file.Close();
-    const SnapshotFileResult saved = SaveSnapshotBitmap(image, output);
-    if (!saved.Ok()) {
-        throw std::runtime_error(saved.reason);
+    if (!COutputFile::NamesStandardOutput(output)) {
+        Check(SaveSnapshotFile(image, output, chosen));
+        return kExitOk;
     }
+    CStandardOutputFile out;
+    Check(WriteSnapshot(image, out, chosen, "standard output"));
+    out.Close();
     return kExitOk;
 }

@@ -1,15 +1,18 @@
 #include <cstdio>
+#include <string>
 
 #include "CommandLine.h"
 #include "framework/DiskFile.h"
 #include "image/RawSnapshotFormat.h"
+#include "image/SnapshotFiles.h"
 #include "image/SnapshotImage.h"
 
 const char kInfoUsage[] =
-    "usage: kelvaro-raw info FILE.raw\n"
+    "usage: kelvaro-raw info FILE.raw [--json]\n"
     "\n"
     "Shows the header fields of a raw snapshot file, the picture size it yields\n"
-    "and whether it loads, with the reason when it does not.\n"
+    "and whether it loads. A file that doesn't load also gets its reason on\n"
+    "standard error. --json prints the same facts as one JSON object.\n"
     "Exit 0 when the file loads, 1 when it does not, 2 on a usage error.\n";
 
 namespace {
@@ -25,10 +28,18 @@ const char* FormatName(uint8_t format) {
     }
 }
 
-void PrintHeader(const std::string& path, const RawFileCheck& raw) {
-    const RawSnapshotHeader& h = raw.header;
-    std::printf("file:         %s (%llu bytes)\n", path.c_str(),
-                static_cast<unsigned long long>(raw.fileLength));
+// What info reports: the header as read, and the load's outcome.
+struct InfoReport {
+    std::string path;
+    RawFileCheck raw;
+    bool loads;
+    std::string reason;  // why not, when it doesn't load
+};
+
+void PrintText(const InfoReport& report) {
+    const RawSnapshotHeader& h = report.raw.header;
+    std::printf("file:         %s (%llu bytes)\n", report.path.c_str(),
+                static_cast<unsigned long long>(report.raw.fileLength));
     std::printf("headerSize:   %u\n", h.headerSize);
     std::printf("format:       %u (%s)\n", h.format, FormatName(h.format));
     std::printf("width:        %d\n", h.width);
@@ -36,35 +47,90 @@ void PrintHeader(const std::string& path, const RawFileCheck& raw) {
     std::printf("dataSize:     %u\n", h.dataSize);
     std::printf("outputWidth:  %d\n", h.outputWidth);
     std::printf("outputHeight: %d\n", h.outputHeight);
+    if (report.raw.refusal == RawRefusal::none) {
+        const RawLoadPlan& plan = report.raw.plan;
+        std::printf("picture:      %d x %d", plan.picture.cx, plan.picture.cy);
+        if (plan.enlarge) {
+            std::printf(" (enlarged from %d x %d)", plan.width, plan.height);
+        }
+        std::printf("\n");
+    }
+    if (report.loads) {
+        std::printf("loads:        yes\n");
+    } else {
+        std::printf("loads:        no (%s)\n", report.reason.c_str());
+    }
 }
 
-void PrintPicture(const RawLoadPlan& plan) {
-    std::printf("picture:      %d x %d", plan.picture.cx, plan.picture.cy);
-    if (plan.enlarge) {
-        std::printf(" (enlarged from %d x %d)", plan.width, plan.height);
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
     }
-    std::printf("\n");
+    return out + "\"";
+}
+
+void PrintJson(const InfoReport& report) {
+    const RawSnapshotHeader& h = report.raw.header;
+    std::printf("{\"file\": %s, \"fileBytes\": %llu, ", JsonString(report.path).c_str(),
+                static_cast<unsigned long long>(report.raw.fileLength));
+    std::printf("\"headerSize\": %u, \"format\": %u, \"formatName\": \"%s\", ", h.headerSize,
+                h.format, FormatName(h.format));
+    std::printf("\"width\": %d, \"height\": %d, \"dataSize\": %u, ", h.width, h.height, h.dataSize);
+    std::printf("\"outputWidth\": %d, \"outputHeight\": %d, ", h.outputWidth, h.outputHeight);
+    if (report.raw.refusal == RawRefusal::none) {
+        const RawLoadPlan& plan = report.raw.plan;
+        std::printf("\"picture\": {\"width\": %d, \"height\": %d, \"enlarged\": %s}, ",
+                    plan.picture.cx, plan.picture.cy, plan.enlarge ? "true" : "false");
+    } else {
+        std::printf("\"picture\": null, ");
+    }
+    std::printf("\"loads\": %s, \"reason\": %s}\n", report.loads ? "true" : "false",
+                report.loads ? "null" : JsonString(report.reason).c_str());
+}
+
+InfoReport Inspect(const std::string& path) {
+    CDiskFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
+    InfoReport report = {path, CheckRawSnapshotFile(file), false, {}};
+    if (report.raw.refusal != RawRefusal::none) {
+        report.reason = DescribeRawRefusal(report.raw.refusal);
+        return report;
+    }
+    CSnapshotImage image({640, 480});
+    const int loaded = image.LoadRaw(file);
+    report.loads = loaded == IMG_OK;
+    if (!report.loads) {
+        report.reason = DescribeImageResult(loaded);
+    }
+    return report;
 }
 
 }  // namespace
 
 int RunInfo(const Arguments& args) {
-    ExpectPositional(args, 1);
-    const std::string& path = args[0];
-    CDiskFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
-    const RawFileCheck raw = CheckRawSnapshotFile(file);
-    PrintHeader(path, raw);
-    if (raw.refusal != RawRefusal::none) {
-        std::printf("loads:        no (%s)\n", DescribeRawRefusal(raw.refusal));
+    Arguments positional;
+    const bool json = TakeFlag(args, "--json", positional);
+    ExpectPositional(positional, 1);
+    const InfoReport report = Inspect(positional[0]);
+    if (json) {
+        PrintJson(report);
+    } else {
+        PrintText(report);
+    }
+    if (!report.loads) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "kelvaro-raw: %s: %s\n", report.path.c_str(), report.reason.c_str());
         return kExitRefused;
     }
-    PrintPicture(raw.plan);
-    CSnapshotImage image({640, 480});
-    const int result = image.LoadRaw(file);
-    if (result != IMG_OK) {
-        std::printf("loads:        no (%s)\n", DescribeImageResult(result));
-        return kExitRefused;
-    }
-    std::printf("loads:        yes\n");
     return kExitOk;
 }

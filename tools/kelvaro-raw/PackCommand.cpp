@@ -4,14 +4,15 @@
 #include "CommandLine.h"
 #include "RawPacker.h"
 #include "framework/DiskFile.h"
-#include "framework/ReplacingFile.h"
+#include "framework/OutputFile.h"
 #include "image/UpscaleRatios.h"
 
 const char kPackUsage[] =
     "usage: kelvaro-raw pack IN.bmp OUT.raw [--format rgb24|i420] [--output WxH]\n"
     "\n"
-    "Makes a raw snapshot file from an uncompressed 24-bit BMP (rows bottom-up\n"
-    "or top-down), as the camera driver writes it.\n"
+    "Makes a raw snapshot file from an uncompressed 24-bit or 32-bit BMP (rows\n"
+    "bottom-up or top-down; a 32-bit BMP's alpha is ignored), as the camera\n"
+    "driver writes it. OUT.raw \"-\" writes to standard output.\n"
     "  --format   payload format: rgb24 (default) or i420 (even sizes only)\n"
     "  --output   the size a 640 x 480 picture is to be shown at: 640x480\n"
     "             (default) or a width of 640, 800, 1024, 1280 with a height of\n"
@@ -57,28 +58,14 @@ void ParseOutputSize(const std::string& text, PackOptions& options) {
 
 PackOptions ParseOptions(const Arguments& args) {
     PackOptions options;
+    Arguments rest;
     Arguments positional;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        if (name != "--format" && name != "--output") {
-            positional.push_back(arg);
-            continue;
-        }
-        std::string value;
-        if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            throw UsageError(name + " needs a value");
-        }
-        if (name == "--format") {
-            options.format = ParseFormat(value);
-        } else {
-            ParseOutputSize(value, options);
-        }
+    std::string value;
+    if (TakeOption(args, "--format", value, rest)) {
+        options.format = ParseFormat(value);
+    }
+    if (TakeOption(rest, "--output", value, positional)) {
+        ParseOutputSize(value, options);
     }
     ExpectPositional(positional, 2);
     options.input = positional[0];
@@ -106,7 +93,7 @@ int RunPack(const Arguments& args) {
     const PackOptions options = ParseOptions(args);
     BgrPicture picture;
     try {
-        picture = DecodeBmp24(ReadWholeFile(options.input));
+        picture = DecodeBmp(ReadWholeFile(options.input));
     } catch (const CommandFailure&) {
         throw;
     } catch (const std::runtime_error& e) {
@@ -129,7 +116,7 @@ int RunPack(const Arguments& args) {
     const std::vector<uint8_t> raw =
         PackRawSnapshot(picture, options.format, outputWidth, outputHeight);
 
-    CReplacingFile out(options.output);
+    COutputFile out(options.output);
     out.Write(raw.data(), static_cast<uint32_t>(raw.size()));
     out.Commit();
     return kExitOk;

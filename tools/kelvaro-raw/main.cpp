@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "CommandLine.h"
+#include "common/VersionOption.h"
 
 namespace {
 
@@ -11,12 +12,13 @@ const char kUsage[] =
     "usage: kelvaro-raw COMMAND ARGS...\n"
     "\n"
     "commands:\n"
-    "  info FILE.raw                 show the header and whether the file loads\n"
-    "  convert FILE.raw OUT.bmp      write the snapshot as the viewer saves it\n"
+    "  info FILE.raw [--json]        show the header and whether the file loads\n"
+    "  convert FILE.raw OUT          write the snapshot as a BMP (as the viewer\n"
+    "                                saves it) or a PNG\n"
     "  pack IN.bmp OUT.raw [--format rgb24|i420] [--output WxH]\n"
     "                                make a raw snapshot file from a 24-bit BMP\n"
     "\n"
-    "kelvaro-raw COMMAND --help shows a command's usage.\n"
+    "kelvaro-raw COMMAND --help shows a command's usage; --version the version.\n"
     "exit codes: 0 success, 1 a file was refused or could not be written, 2 usage error\n";
 
 struct Command {
@@ -50,6 +52,9 @@ int RunCommand(const Command& command, const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerVersion(argc, argv, "kelvaro-raw")) {
+        return kExitOk;
+    }
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return kExitUsage;

@@ -1,18 +1,27 @@
 // kelvaro-testcard: draws a test card as a 24-bit BMP, for demos and tests.
-//   kelvaro-testcard OUT.bmp [WIDTH HEIGHT]     (default 640 x 480)
 // Colour bars across the top half, a grey ramp and a colour ramp below, a
 // one-pixel grid every 32 pixels and a red corner mark at the top left, so
 // flips, channel swaps and scaling steps are easy to see.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <vector>
 
-#include "framework/ReplacingFile.h"
+#include "common/VersionOption.h"
+#include "framework/OutputFile.h"
 #include "image/BitmapFile.h"
 #include "image/PixelLayout.h"
 
 namespace {
+
+const char kUsage[] =
+    "usage: kelvaro-testcard OUT.bmp [WIDTH HEIGHT]\n"
+    "\n"
+    "Draws a test card (default 640 x 480, at most 8192 x 8192) as a 24-bit\n"
+    "BMP. OUT.bmp \"-\" writes to standard output.\n"
+    "kelvaro-testcard --version shows the version.\n"
+    "Exit 0 on success, 1 when OUT can't be written, 2 on a usage error.\n";
 
 struct Bgr {
     uint8_t b, g, r;
@@ -57,8 +66,21 @@ std::vector<uint8_t> CardRows(int w, int h) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerVersion(argc, argv, "kelvaro-testcard")) {
+        return 0;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            std::fprintf(stderr, "kelvaro-testcard: unknown option %s\n%s", argv[i], kUsage);
+            return 2;
+        }
+    }
     if (argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: kelvaro-testcard OUT.bmp [WIDTH HEIGHT]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const int w = argc == 4 ? std::atoi(argv[2]) : 640;
@@ -72,7 +94,7 @@ int main(int argc, char** argv) {
         BmpFileHeader fileHeader;
         BmpInfoHeader infoHeader;
         MakeBitmapHeaders(w, h, fileHeader, infoHeader);
-        CReplacingFile out(argv[1]);
+        COutputFile out(argv[1]);
         WriteBitmapFile(out, fileHeader, infoHeader, rows.data());
         out.Commit();
     } catch (const std::exception& e) {
