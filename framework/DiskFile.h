@@ -23,6 +23,11 @@ public:
 
     // Moves from over to, replacing a file that is there, in one step.
     static void Rename(const std::string& from, const std::string& to);
+    // Moves from to `to` unless a file is there already: false then, and
+    // nothing moved. Raises on any other failure.
+    static bool MoveIfFree(const std::string& from, const std::string& to);
+    // Makes the folder unless it exists. Raises when it can't.
+    static void MakeFolder(const std::string& path);
     // Deletes the file; returns false when it could not.
     static bool Remove(const std::string& path) noexcept;
 

@@ -153,6 +153,28 @@ void CDiskFile::Rename(const std::string& from, const std::string& to) {
     }
 }
 
+// A hard link fails when the name is taken, where rename would replace it.
+bool CDiskFile::MoveIfFree(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        ThrowErrno(to);
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
+void CDiskFile::MakeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+        ThrowErrno(path);
+    }
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        throw CFileException(CFileException::notRegularFile, ENOTDIR, path);
+    }
+}
+
 bool CDiskFile::Remove(const std::string& path) noexcept {
     return ::unlink(path.c_str()) == 0;
 }

@@ -144,6 +144,28 @@ void CDiskFile::Rename(const std::string& from, const std::string& to) {
     }
 }
 
+bool CDiskFile::MoveIfFree(const std::string& from, const std::string& to) {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+        return false;
+    }
+    SetLastError(error);
+    ThrowLastError(to);
+}
+
+void CDiskFile::MakeFolder(const std::string& path) {
+    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        ThrowLastError(path);
+    }
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        throw CFileException(CFileException::notRegularFile, ERROR_DIRECTORY, path);
+    }
+}
+
 bool CDiskFile::Remove(const std::string& path) noexcept {
     return DeleteFileA(path.c_str()) != FALSE;
 }

@@ -6,6 +6,9 @@
 
 class Win32Registry : public RegistryApi {
 public:
+    // The access OpenKeyEx asks for; the monitor's is KEY_ALL_ACCESS.
+    explicit Win32Registry(uint32_t openAccess = kAllAccess) : m_openAccess(openAccess) {}
+
     OsHandle OpenKeyEx(const char* path) override;
     long OpenKey(const char* path, OsHandle& key) override;
     OsHandle CreateKey(const char* path) override;
@@ -13,6 +16,10 @@ public:
     long QueryValue(OsHandle key, const char* name, void* data, uint32_t& size) override;
     void SetDword(OsHandle key, const char* name, uint32_t value) override;
     void CloseKey(OsHandle key) override;
+
+private:
+    static constexpr uint32_t kAllAccess = 0xF003F;  // KEY_ALL_ACCESS
+    uint32_t m_openAccess;
 };
 
 class Win32AccessControl : public AccessControlApi {

@@ -2,6 +2,8 @@
 
 #include "Win32Platform.h"
 
+static_assert(KEY_ALL_ACCESS == 0xF003F, "the monitor opens with KEY_ALL_ACCESS");
+
 namespace {
 HKEY AsKey(OsHandle key) {
     return static_cast<HKEY>(key);
@@ -10,7 +12,7 @@ HKEY AsKey(OsHandle key) {
 
 OsHandle Win32Registry::OpenKeyEx(const char* path) {
     HKEY key = nullptr;
-    RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, &key);
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, m_openAccess, &key);
     return key;
 }
 

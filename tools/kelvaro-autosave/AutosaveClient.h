@@ -1,0 +1,60 @@
+#pragma once
+
+// The auto-save client: while it runs it is the camera's registered custom
+// snapshot client, and it saves every snapshot the viewer's monitor hands
+// it.
+//
+// It finds the client key as the viewer names it (the prefix and the
+// camera's DriverDesc), never creating it: the viewer does, with the access
+// list that lets standard users write it. It registers (client
+// SnapshotCustomClient := 1) only while the camera's SnapShotStatus is
+// present and not 0, since the monitor clears the registration on every poll
+// that reads 0 or nothing. Each time the client's SnapshotStatus is 1 it
+// saves the raw file; a save that fails hands the snapshot to the viewer
+// instead; and whatever happened, it sets SnapshotStatus back to 0 so that
+// the next snapshot comes through. Ending unregisters it.
+
+#include <cstdint>
+#include <string>
+
+#include "ClientSignals.h"
+#include "RawSnapshotSaver.h"
+#include "monitor/MonitorHandles.h"
+
+class AutosaveClient {
+public:
+    // Checking again for a missing camera or client key.
+    static constexpr uint32_t kLocateRetryMs = 2000;
+    // The timed poll beside the change notification.
+    static constexpr uint32_t kPollMs = 250;
+
+    // cameraRegistry reads the camera key; clientRegistry reads and writes
+    // the client key.
+    AutosaveClient(RegistryApi& cameraRegistry, RegistryApi& clientRegistry, ClientSignals& signals,
+                   SnapshotSaver& saver, ClientLog& log);
+
+    // Serves until the exit request comes, then unregisters.
+    void Run();
+
+private:
+    struct Keys {
+        UniqueRegistryKey camera;
+        UniqueRegistryKey client;
+        std::string clientName;
+        std::string missing;  // what is missing, when a key is
+    };
+
+    Keys Locate();
+    // Serves the keys until the exit request; false when it came.
+    bool Serve(const Keys& keys);
+    void Step(const Keys& keys);
+    void HandleSnapshot(OsHandle client);
+    void Unregister(OsHandle client);
+
+    RegistryApi& m_cameraRegistry;
+    RegistryApi& m_clientRegistry;
+    ClientSignals& m_signals;
+    SnapshotSaver& m_saver;
+    ClientLog& m_log;
+    bool m_bRegistered = false;
+};

@@ -1,0 +1,188 @@
+// kelvaro-autosave: the camera's custom snapshot client that keeps every
+// snapshot. A GUI-subsystem program with no window, so that nothing pops up
+// at logon; started from a console, it writes its messages there too.
+#include <shlobj.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AutosaveClient.h"
+#include "AutosaveLog.h"
+#include "RawSnapshotSaver.h"
+#include "Win32ClientSignals.h"
+#include "common/VersionOption.h"
+#include "framework/Win32Handles.h"
+#include "monitor/CameraDriverInterface.h"
+#include "monitor/win32/Win32Platform.h"
+
+namespace {
+
+// Per session, like the viewer's objects.
+constexpr char kInstanceMutex[] = "Mutex-KelvaroAutosave";
+constexpr char kExitEvent[] = "Exit-KelvaroAutosave";
+constexpr DWORD kStopWaitMs = 10000;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char kUsage[] =
+    "usage: kelvaro-autosave [--folder DIR] [--format png|bmp]\n"
+    "       kelvaro-autosave --stop | --help | --version\n"
+    "\n"
+    "Saves every snapshot of the camera into DIR (default: the Pictures folder's\n"
+    "Kelvaro folder) as \"Snapshot YYYY-MM-DD HH-MM-SS.png\", or .bmp with\n"
+    "--format bmp (then the same bytes as the viewer's File > Save As). While it\n"
+    "runs it is the camera's custom snapshot client: the viewer, which must be\n"
+    "running, hands it the snapshots instead of showing them. A snapshot it\n"
+    "can't save goes to the viewer. --stop ends the running one, which then\n"
+    "gives the snapshots back to the viewer.\n"
+    "Messages go to the console it was started from and to\n"
+    "%LOCALAPPDATA%\\Kelvaro\\autosave.log.\n";
+
+struct Options {
+    std::string folder;
+    ImageFileFormat format = ImageFileFormat::png;
+    bool stop = false;
+    bool help = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--stop") {
+            options.stop = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if ((arg == "--folder" || arg == "--format") && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (arg == "--folder") {
+                options.folder = value;
+            } else if (value == "png" || value == "bmp") {
+                options.format = value == "png" ? ImageFileFormat::png : ImageFileFormat::bmp;
+            } else {
+                throw UsageError{"--format must be png or bmp, not '" + value + "'"};
+            }
+        } else {
+            throw UsageError{"unknown or incomplete argument '" + arg + "'"};
+        }
+    }
+    return options;
+}
+
+// Started with redirected standard handles, the runtime already writes to
+// them; started from a console, it is attached to that.
+void ConnectToConsole() {
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error != nullptr && error != INVALID_HANDLE_VALUE &&
+        GetFileType(error) != FILE_TYPE_UNKNOWN) {
+        return;
+    }
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+}
+
+std::string PicturesFolder() {
+    char path[MAX_PATH] = {};
+    if (SHGetFolderPathA(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, 0, path) != S_OK) {
+        return {};
+    }
+    return std::string(path) + "\\Kelvaro";
+}
+
+LocalTime Now() {
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+// Signals the running client's exit event and waits until it has given up
+// its mutex, which it does after unregistering.
+int StopRunning() {
+    const UniqueKernelHandle exit(OpenEventA(EVENT_MODIFY_STATE, FALSE, kExitEvent));
+    if (!exit) {
+        std::puts("kelvaro-autosave: not running");
+        return kExitOk;
+    }
+    const UniqueKernelHandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, kInstanceMutex));
+    SetEvent(exit.Get());
+    if (!mutex) {
+        return kExitOk;
+    }
+    const DWORD waited = WaitForSingleObject(mutex.Get(), kStopWaitMs);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+        ReleaseMutex(mutex.Get());
+        std::puts("kelvaro-autosave: stopped");
+        return kExitOk;
+    }
+    std::fprintf(stderr, "kelvaro-autosave: still running after %lu s\n", kStopWaitMs / 1000);
+    return kExitFailed;
+}
+
+HANDLE g_exitEvent = nullptr;
+
+BOOL WINAPI OnConsoleControl(DWORD) {
+    SetEvent(g_exitEvent);
+    return TRUE;
+}
+
+int Serve(const Options& options) {
+    AutosaveLog log(DefaultLogPath());
+    const UniqueKernelHandle mutex(CreateMutexA(nullptr, TRUE, kInstanceMutex));
+    if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) {
+        std::fputs("kelvaro-autosave: already running in this session\n", stderr);
+        return kExitFailed;
+    }
+    const UniqueKernelHandle exit(CreateEventA(nullptr, FALSE, FALSE, kExitEvent));
+    if (!exit) {
+        log.Line("cannot create the exit event (system error " + std::to_string(GetLastError()) +
+                 ")");
+        return kExitFailed;
+    }
+    g_exitEvent = exit.Get();
+    SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
+
+    const std::string folder = options.folder.empty() ? PicturesFolder() : options.folder;
+    log.Line("started: saving " + std::string(ExtensionOf(options.format)) + " files into " +
+             folder + (log.Path().empty() ? "" : "; log " + log.Path()));
+    RawSnapshotSaver saver(camera::kRawSnapshotPath, folder, options.format, &Now);
+    // Standard users may read the camera key but write only the client key.
+    Win32Registry cameraRegistry(KEY_QUERY_VALUE);
+    Win32Registry clientRegistry(KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_NOTIFY);
+    Win32ClientSignals signals(exit.Get());
+    AutosaveClient client(cameraRegistry, clientRegistry, signals, saver, log);
+    client.Run();
+    log.Line("ended");
+    ReleaseMutex(mutex.Get());
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ConnectToConsole();
+    if (AnswerVersion(argc, argv, "kelvaro-autosave")) {
+        return kExitOk;
+    }
+    try {
+        const Options options = ParseOptions(argc, argv);
+        if (options.help) {
+            std::fputs(kUsage, stdout);
+            return kExitOk;
+        }
+        return options.stop ? StopRunning() : Serve(options);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "kelvaro-autosave: %s\n%s", e.message.c_str(), kUsage);
+        return kExitUsage;
+    }
+}
