@@ -1,0 +1,163 @@
+// Saving a handed snapshot as a new file: the viewer's bytes, a name per
+// second that never replaces a file, nothing half-written left behind, and
+// a reason for every refusal.
+#include "RawSnapshotSaver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "framework/DiskFile.h"
+#include "image/SnapshotImage.h"
+#include "support/MemoryFile.h"
+#include "support/RawFileBuilder.h"
+
+namespace {
+
+#if defined(_WIN32)
+const char kSep[] = "\\";
+#else
+const char kSep[] = "/";
+#endif
+
+std::string Scratch(const std::string& name) {
+    const char* dir = std::getenv("TEST_TMPDIR");
+#if defined(_WIN32)
+    const char* fallback = std::getenv("TEMP");
+#else
+    const char* fallback = "/tmp";
+#endif
+    return std::string(dir ? dir : fallback ? fallback : ".") + kSep + "kelvaro-autosave-" + name;
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+bool Exists(const std::string& path) {
+    return std::ifstream(path).good();
+}
+
+// What the viewer's Save As writes for the raw file.
+std::vector<uint8_t> ViewerBitmap(const std::vector<uint8_t>& raw) {
+    CSnapshotImage image({640, 480});
+    CMemoryFile in(raw);
+    EXPECT_EQ(image.LoadRaw(in), IMG_OK);
+    CMemoryFile out;
+    EXPECT_EQ(image.SaveBitmap(out), IMG_OK);
+    return out.Bytes();
+}
+
+const LocalTime kNoon = {2026, 12, 17, 12, 0, 5};
+
+class Saver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = Scratch(test);
+        rawPath = Scratch(test + ".raw");
+        for (const char* name :
+             {"Snapshot 2026-12-17 12-00-05.bmp", "Snapshot 2026-12-17 12-00-05 (2).bmp",
+              "Snapshot 2026-12-17 12-00-05 (3).bmp", "Snapshot 2026-12-17 12-00-05.png",
+              "Snapshot 2026-12-17 12-00-05.bmp.partial"}) {
+            CDiskFile::Remove(folder + kSep + name);
+        }
+        CDiskFile::Remove(rawPath);
+        std::remove(folder.c_str());
+    }
+    std::string In(const std::string& name) const { return folder + kSep + name; }
+
+    std::string folder;
+    std::string rawPath;
+};
+
+}  // namespace
+
+TEST(SnapshotFileNames, StampAndSuffix) {
+    EXPECT_EQ(SnapshotBaseName({2026, 1, 2, 3, 4, 5}), "Snapshot 2026-01-02 03-04-05");
+    EXPECT_EQ(CandidateName("Snapshot x", 1, "png"), "Snapshot x.png");
+    EXPECT_EQ(CandidateName("Snapshot x", 2, "png"), "Snapshot x (2).png");
+    EXPECT_EQ(CandidateName("Snapshot x", 12, "bmp"), "Snapshot x (12).bmp");
+}
+
+TEST_F(Saver, SavesTheViewersBytesUnderANameThatIsFreeAndLeavesNoPartialFile) {
+    const std::vector<uint8_t> raw =
+        RawFileBuilder::I420(640, 480, RandomBytes(460800, 7)).Output(800, 600).Bytes();
+    WriteAll(rawPath, raw);
+    RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
+    const SaveOutcome first = saver.SaveSnapshot();
+    ASSERT_EQ(first.kind, SaveOutcome::saved) << first.detail;
+    EXPECT_EQ(first.detail, In("Snapshot 2026-12-17 12-00-05.bmp"));
+    EXPECT_EQ(ReadAll(first.detail), ViewerBitmap(raw));
+
+    WriteAll(In("Snapshot 2026-12-17 12-00-05 (2).bmp"), {'k', 'e', 'e', 'p'});
+    const SaveOutcome third = saver.SaveSnapshot();
+    ASSERT_EQ(third.kind, SaveOutcome::saved) << third.detail;
+    EXPECT_EQ(third.detail, In("Snapshot 2026-12-17 12-00-05 (3).bmp"));
+    EXPECT_EQ(ReadAll(In("Snapshot 2026-12-17 12-00-05 (2).bmp")),
+              (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(Exists(In("Snapshot 2026-12-17 12-00-05.bmp.partial")));
+}
+
+TEST_F(Saver, WritesPngWhenAsked) {
+    WriteAll(rawPath, RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 3)).Bytes());
+    RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::png, [] { return kNoon; });
+    const SaveOutcome saved = saver.SaveSnapshot();
+    ASSERT_EQ(saved.kind, SaveOutcome::saved) << saved.detail;
+    EXPECT_EQ(saved.detail, In("Snapshot 2026-12-17 12-00-05.png"));
+    const std::vector<uint8_t> png = ReadAll(saved.detail);
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 8),
+              (std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+}
+
+TEST_F(Saver, RefusesWhatTheViewerRefusesAndFailsWithTheReason) {
+    RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
+    const SaveOutcome missing = saver.SaveSnapshot();
+    EXPECT_EQ(missing.kind, SaveOutcome::failed);
+    EXPECT_NE(missing.detail.find(rawPath), std::string::npos) << missing.detail;
+
+    WriteAll(rawPath, {1, 2, 3});
+    const SaveOutcome refused = saver.SaveSnapshot();
+    EXPECT_EQ(refused.kind, SaveOutcome::refused);
+    EXPECT_EQ(refused.detail, rawPath + ": the file ends inside its header");
+    EXPECT_FALSE(Exists(In("Snapshot 2026-12-17 12-00-05.bmp")));
+}
+
+TEST_F(Saver, AFolderThatCantBeMadeFailsTheSave) {
+    WriteAll(rawPath, RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 3)).Bytes());
+    // A file where the folder should be.
+    WriteAll(folder, {'x'});
+    RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
+    const SaveOutcome failed = saver.SaveSnapshot();
+    EXPECT_EQ(failed.kind, SaveOutcome::failed);
+    EXPECT_NE(failed.detail.find(folder), std::string::npos) << failed.detail;
+    CDiskFile::Remove(folder);
+}
+
+TEST(DiskFileMoves, MoveIfFreeNeverReplacesAFile) {
+    const std::string from = Scratch("move-from");
+    const std::string to = Scratch("move-to");
+    CDiskFile::Remove(to);
+    WriteAll(from, {'a'});
+    WriteAll(to, {'b'});
+    EXPECT_FALSE(CDiskFile::MoveIfFree(from, to));
+    EXPECT_EQ(ReadAll(to), std::vector<uint8_t>{'b'});
+    EXPECT_EQ(ReadAll(from), std::vector<uint8_t>{'a'});
+    CDiskFile::Remove(to);
+    EXPECT_TRUE(CDiskFile::MoveIfFree(from, to));
+    EXPECT_EQ(ReadAll(to), std::vector<uint8_t>{'a'});
+    EXPECT_FALSE(Exists(from));
+    CDiskFile::Remove(to);
+}
