@@ -27,6 +27,10 @@ const char kUsage[] =
     "                         signal the viewer's named event\n"
     "  wait-status N [--timeout MS]\n"
     "                         wait until SnapShotStatus reads N (default 10000 ms)\n"
+    "  burst FILE.raw... [--timeout MS]\n"
+    "                         snap each file as soon as the one before is taken:\n"
+    "                         handed on (status 2) and, for a custom client, done\n"
+    "                         (its SnapshotStatus no longer 1)\n"
     "  wait-viewer [--timeout MS]\n"
     "                         wait until a viewer is running (its events exist)\n"
     "\n"
@@ -167,12 +171,11 @@ int Client(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-int Snap(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        throw UsageError{"snap takes one raw file"};
-    }
-    if (!CopyFileA(args[0].c_str(), camera::kRawSnapshotPath, FALSE)) {
-        return Fail("cannot copy " + args[0] + " to " + camera::kRawSnapshotPath + ": " +
+// What the driver does when the button is pressed: the picture into the raw
+// file, then status 3.
+int Announce(const std::string& raw) {
+    if (!CopyFileA(raw.c_str(), camera::kRawSnapshotPath, FALSE)) {
+        return Fail("cannot copy " + raw + " to " + camera::kRawSnapshotPath + ": " +
                     SystemMessage(GetLastError()));
     }
     const UniqueHkey key = CreateKey(camera::kCameraKey);
@@ -180,6 +183,40 @@ int Snap(const std::vector<std::string>& args) {
         return Fail("cannot write SnapShotStatus");
     }
     return kExitOk;
+}
+
+int Snap(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        throw UsageError{"snap takes one raw file"};
+    }
+    return Announce(args[0]);
+}
+
+// The snapshot is taken: handed on (camera status 2) and, when a custom
+// client took it, done with (client status no longer 1).
+bool SnapshotTaken() {
+    DWORD status = 0;
+    if (!ReadDword(OpenKey(camera::kCameraKey), camera::kSnapShotStatus, status) ||
+        status != camera::kStatusHandedOn) {
+        return false;
+    }
+    std::string desc;
+    DWORD client = 0;
+    return !ReadDriverDesc(desc) ||
+           !ReadDword(OpenKey(std::string(camera::kClientKeyPrefix) + desc),
+                      camera::kSnapshotStatus, client) ||
+           client != camera::kClientSnapshotReady;
+}
+
+bool WaitUntilTaken(DWORD timeout) {
+    const DWORD start = GetTickCount();
+    while (!SnapshotTaken()) {
+        if (GetTickCount() - start >= timeout) {
+            return false;
+        }
+        Sleep(1);
+    }
+    return true;
 }
 
 int Signal(const std::vector<std::string>& args) {
@@ -237,6 +274,29 @@ int WaitStatus(const std::vector<std::string>& args) {
     }
 }
 
+// Presses the button once per file, each time as soon as the snapshot
+// before has been taken, as a driver does when the button is pressed fast.
+int Burst(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    const DWORD timeout = TakeTimeout(args, files);
+    if (files.empty()) {
+        throw UsageError{"burst takes one or more raw files"};
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!WaitUntilTaken(timeout)) {
+            return Fail("snapshot " + std::to_string(i) + " not taken within " +
+                        std::to_string(timeout) + " ms");
+        }
+        const int announced = Announce(files[i]);
+        if (announced != kExitOk) {
+            return announced;
+        }
+    }
+    return WaitUntilTaken(timeout)
+               ? kExitOk
+               : Fail("the last snapshot was not taken within " + std::to_string(timeout) + " ms");
+}
+
 bool ViewerRunning() {
     return UniqueKernelHandle(OpenEventA(SYNCHRONIZE, FALSE, camera::kExitEvent)).IsValid();
 }
@@ -272,6 +332,9 @@ int Run(const std::string& command, const std::vector<std::string>& args) {
     }
     if (command == "client") {
         return Client(args);
+    }
+    if (command == "burst") {
+        return Burst(args);
     }
     if (command == "signal") {
         return Signal(args);

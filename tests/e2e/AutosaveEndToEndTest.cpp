@@ -1,0 +1,291 @@
+// kelvaro-autosave.exe beside the real kelvaro.exe, with camsim as the
+// camera driver: every snapshot becomes a file, what can't be saved reaches
+// the viewer, and the registration follows the camera and the client's life.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ViewerProbe.h"
+#include "image/SnapshotImage.h"
+#include "monitor/CameraDriverInterface.h"
+#include "monitor/Win32TestSupport.h"
+#include "support/MemoryFile.h"
+#include "support/RawFileBuilder.h"
+
+namespace {
+
+const char kDesc[] = "AutosaveCam";
+const std::string kClientKey = std::string(camera::kClientKeyPrefix) + kDesc;
+
+// What the viewer's Save As, and kelvaro-raw convert, write for a raw file.
+std::vector<uint8_t> ViewerBitmap(const std::vector<uint8_t>& raw) {
+    CSnapshotImage image({640, 480});
+    CMemoryFile in(raw);
+    EXPECT_EQ(image.LoadRaw(in), IMG_OK);
+    CMemoryFile out;
+    image.SaveBitmap(out);
+    return out.Bytes();
+}
+
+std::vector<uint8_t> VgaRaw(RawSnapshotFormat format, int outW, int outH, uint32_t seed) {
+    if (format == RAW_FORMAT_I420) {
+        return RawFileBuilder::I420(640, 480, RandomBytes(460800, seed)).Output(outW, outH).Bytes();
+    }
+    return RawFileBuilder::Rgb24(640, 480, AsymmetricPicture(640, 480, seed))
+        .Output(outW, outH)
+        .Bytes();
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+// The picture files in a folder (not the ones still being written).
+std::vector<std::string> Pictures(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found = {};
+    const HANDLE search = FindFirstFileA((folder + "\\Snapshot *").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        const std::string name = found.cFileName;
+        if (name.size() < 8 || name.compare(name.size() - 8, 8, ".partial") != 0) {
+            names.push_back(name);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void EmptyFolder(const std::string& folder) {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    WIN32_FIND_DATAA found = {};
+    const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        DeleteFileA((folder + "\\" + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+std::string LogPath() {
+    char path[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, path);
+    return std::string(path) + "\\Kelvaro\\autosave.log";
+}
+
+std::string LogSince(size_t offset) {
+    const std::vector<uint8_t> log = ReadWholeFile(LogPath());
+    return offset < log.size() ? std::string(log.begin() + offset, log.end()) : std::string();
+}
+
+class Autosave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_autosave = WindowsPathFromEnvironment("KELVARO_AUTOSAVE");
+        m_converter = WindowsPathFromEnvironment("KELVARO_RAW");
+        probe.Camsim("signal exit");
+        RunProcess("\"" + m_autosave + "\" --stop");
+        ASSERT_EQ(probe.Camsim(std::string("desc ") + kDesc), 0);
+        ASSERT_EQ(probe.Camsim("status 2"), 0);  // the camera is plugged in
+        SetLocalMachineDword(kClientKey, camera::kSnapshotCustomClient, 0);
+        SetLocalMachineDword(kClientKey, camera::kSnapshotStatus, 0);
+        DeleteFileA(camera::kRawSnapshotPath);
+        folder = probe.TempPath(
+            "autosave-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        EmptyFolder(folder);
+        m_logStart = ReadWholeFile(LogPath()).size();
+        ASSERT_TRUE(probe.Start());
+    }
+
+    void TearDown() override {
+        StopClient();
+        EXPECT_TRUE(probe.Stop());
+    }
+
+    bool StartClient(const std::string& options) {
+        m_client = StartProcess("\"" + m_autosave + "\" --folder \"" + folder + "\" " + options);
+        return m_client != nullptr && WaitFor([] { return Registered(); }, 15000);
+    }
+
+    void StopClient() {
+        if (m_client == nullptr) {
+            return;
+        }
+        EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --stop"), 0);
+        EXPECT_EQ(WaitForSingleObject(m_client, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+        CloseHandle(m_client);
+        m_client = nullptr;
+    }
+
+    static bool Registered() {
+        return GetLocalMachineDword(kClientKey, camera::kSnapshotCustomClient, 0) == 1;
+    }
+
+    // Writes the raw files and has camsim press the button for each as soon
+    // as the one before is taken.
+    void Burst(const std::vector<std::vector<uint8_t>>& raws) {
+        std::string args = "burst --timeout 20000";
+        for (size_t i = 0; i < raws.size(); ++i) {
+            const std::string path = probe.TempPath("burst-" + std::to_string(i) + ".raw");
+            WriteFile(path, raws[i]);
+            args += " \"" + path + "\"";
+        }
+        ASSERT_EQ(probe.Camsim(args), 0);
+    }
+
+    // Each expected file stands in the folder exactly once, whatever its name.
+    void ExpectFiles(const std::vector<std::vector<uint8_t>>& expected) {
+        ASSERT_TRUE(WaitFor([&] { return Pictures(folder).size() >= expected.size(); }, 20000))
+            << Pictures(folder).size() << " of " << expected.size() << " files";
+        std::map<std::vector<uint8_t>, int> wanted;
+        for (const auto& bytes : expected) {
+            ++wanted[bytes];
+        }
+        const std::vector<std::string> names = Pictures(folder);
+        EXPECT_EQ(names.size(), expected.size());
+        for (const std::string& name : names) {
+            const auto it = wanted.find(ReadWholeFile(folder + "\\" + name));
+            if (it == wanted.end() || it->second == 0) {
+                ADD_FAILURE() << name << " holds no expected picture";
+            } else {
+                --it->second;
+            }
+        }
+    }
+
+    bool Logged(const std::string& text) const {
+        return WaitFor([&] { return LogSince(m_logStart).find(text) != std::string::npos; }, 10000);
+    }
+
+    ViewerProbe probe;
+    std::string folder;
+    std::string m_autosave;
+    std::string m_converter;
+    HANDLE m_client = nullptr;
+    size_t m_logStart = 0;
+};
+
+}  // namespace
+
+TEST_F(Autosave, EverySnapshotBecomesTheViewersBitmapWhileTheViewerStaysHidden) {
+    ASSERT_TRUE(StartClient("--format bmp"));
+    std::vector<std::vector<uint8_t>> raws;
+    uint32_t seed = 1;
+    for (RawSnapshotFormat format : {RAW_FORMAT_RGB24, RAW_FORMAT_I420}) {
+        for (const SIZE output :
+             {SIZE{640, 480}, SIZE{800, 600}, SIZE{1024, 768}, SIZE{1280, 960}, SIZE{1280, 600}}) {
+            raws.push_back(VgaRaw(format, output.cx, output.cy, seed++));
+        }
+    }
+    raws.push_back(RawFileBuilder::Rgb24(320, 240, AsymmetricPicture(320, 240, seed)).Bytes());
+    Burst(raws);
+    std::vector<std::vector<uint8_t>> expected;
+    for (const auto& raw : raws) {
+        expected.push_back(ViewerBitmap(raw));
+    }
+    ExpectFiles(expected);
+    EXPECT_FALSE(probe.FrameVisible());
+    EXPECT_EQ(GetLocalMachineDword(kClientKey, camera::kSnapshotStatus, 9), 0u);
+}
+
+TEST_F(Autosave, PngFilesHoldTheConvertersBytes) {
+    ASSERT_TRUE(StartClient(""));
+    const std::vector<std::vector<uint8_t>> raws = {VgaRaw(RAW_FORMAT_I420, 1024, 768, 5),
+                                                    VgaRaw(RAW_FORMAT_RGB24, 640, 480, 6)};
+    Burst(raws);
+    std::vector<std::vector<uint8_t>> expected;
+    for (size_t i = 0; i < raws.size(); ++i) {
+        const std::string raw = probe.TempPath("burst-" + std::to_string(i) + ".raw");
+        const std::string png = probe.TempPath("converted-" + std::to_string(i) + ".png");
+        ASSERT_EQ(RunProcess("\"" + m_converter + "\" convert \"" + raw + "\" \"" + png + "\""), 0);
+        expected.push_back(ReadWholeFile(png));
+    }
+    ExpectFiles(expected);
+    for (const std::string& name : Pictures(folder)) {
+        EXPECT_EQ(name.substr(name.size() - 4), ".png") << name;
+        EXPECT_EQ(name.rfind("Snapshot 20", 0), 0u) << name;
+    }
+}
+
+TEST_F(Autosave, ASnapshotThatCantBeSavedIsShownByTheViewer) {
+    WriteFile(probe.TempPath("blocker"), {'x'});
+    folder = probe.TempPath("blocker") + "\\pictures";  // a folder that can't be made
+    ASSERT_TRUE(StartClient("--format bmp"));
+    Burst({VgaRaw(RAW_FORMAT_I420, 800, 600, 9)});
+    ASSERT_TRUE(probe.WaitShown());
+    EXPECT_TRUE(WaitFor([&] { return probe.FrameVisible(); }, 10000));
+    EXPECT_EQ(probe.StatusPane(1), "800 x 600");
+    EXPECT_TRUE(Logged("handed to the viewer instead"));
+    EXPECT_EQ(GetLocalMachineDword(kClientKey, camera::kSnapshotStatus, 9), 0u);
+}
+
+TEST_F(Autosave, ARefusedFileIsLoggedAndTheNextSnapshotIsSaved) {
+    ASSERT_TRUE(StartClient("--format bmp"));
+    const std::vector<uint8_t> good = VgaRaw(RAW_FORMAT_RGB24, 640, 480, 4);
+    Burst({{0x18, 0x00, 0x07}, good});
+    ExpectFiles({ViewerBitmap(good)});
+    EXPECT_TRUE(Logged("snapshot not saved: C:\\VXRA862.RAW: the file ends inside its header"));
+    EXPECT_FALSE(probe.FrameVisible());
+}
+
+TEST_F(Autosave, UnpluggedAndPluggedInAgainItRegistersAgain) {
+    ASSERT_TRUE(StartClient("--format bmp"));
+    ASSERT_EQ(probe.Camsim("status 0"), 0);
+    ASSERT_TRUE(WaitFor([] { return !Registered(); }, 10000));
+    Sleep(1000);  // polls of both while the camera is gone: neither fights the other
+    EXPECT_FALSE(Registered());
+    ASSERT_EQ(probe.Camsim("status 2"), 0);
+    ASSERT_TRUE(WaitFor([] { return Registered(); }, 10000));
+    const std::vector<uint8_t> raw = VgaRaw(RAW_FORMAT_I420, 640, 480, 8);
+    Burst({raw});
+    ExpectFiles({ViewerBitmap(raw)});
+}
+
+TEST_F(Autosave, StopUnregistersAndTheViewerShowsTheNextSnapshot) {
+    ASSERT_TRUE(StartClient("--format bmp"));
+    HANDLE second = StartProcess("\"" + m_autosave + "\" --folder \"" + folder + "\"");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(WaitForSingleObject(second, 10000), static_cast<DWORD>(WAIT_OBJECT_0))
+        << "a second instance kept running";
+    DWORD code = 0;
+    GetExitCodeProcess(second, &code);
+    EXPECT_EQ(code, 1u);
+    CloseHandle(second);
+
+    StopClient();
+    EXPECT_FALSE(Registered());
+    ASSERT_TRUE(
+        probe.Snap(RawFileBuilder::Rgb24(320, 240, AsymmetricPicture(320, 240, 3)).Bytes()));
+    EXPECT_TRUE(probe.FrameVisible());
+    EXPECT_EQ(probe.StatusPane(1), "320 x 240");
+    EXPECT_TRUE(Pictures(folder).empty());
+}
+
+TEST_F(Autosave, ABurstOfFiftySnapshotsYieldsFiftyFiles) {
+    ASSERT_TRUE(StartClient("--format bmp"));
+    std::vector<std::vector<uint8_t>> raws;
+    std::vector<std::vector<uint8_t>> expected;
+    for (uint32_t i = 0; i < 50; ++i) {
+        raws.push_back(
+            i % 2 == 0
+                ? RawFileBuilder::Rgb24(64, 48, AsymmetricPicture(64, 48, 100 + i)).Bytes()
+                : RawFileBuilder::I420(64, 48, RandomBytes(64 * 48 * 3 / 2, 100 + i)).Bytes());
+        expected.push_back(ViewerBitmap(raws.back()));
+    }
+    Burst(raws);
+    ExpectFiles(expected);
+}
