@@ -255,7 +255,7 @@ TEST_F(Autosave, UnpluggedAndPluggedInAgainItRegistersAgain) {
     ExpectFiles({ViewerBitmap(raw)});
 }
 
-TEST_F(Autosave, StopUnregistersAndTheViewerShowsTheNextSnapshot) {
+TEST_F(Autosave, OneInstanceAnswersItsOptionsAndStopHandsTheSnapshotsBackToTheViewer) {
     ASSERT_TRUE(StartClient("--format bmp"));
     HANDLE second = StartProcess("\"" + m_autosave + "\" --folder \"" + folder + "\"");
     ASSERT_NE(second, nullptr);
@@ -265,6 +265,10 @@ TEST_F(Autosave, StopUnregistersAndTheViewerShowsTheNextSnapshot) {
     GetExitCodeProcess(second, &code);
     EXPECT_EQ(code, 1u);
     CloseHandle(second);
+
+    EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --version"), 0);
+    EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --help"), 0);
+    EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --format gif"), 2);
 
     StopClient();
     EXPECT_FALSE(Registered());
