@@ -2,7 +2,7 @@
 #   make demo    set up, build, and run the program's main job
 #   make test    set up, build every preset and run every test suite
 
-.PHONY: all setup demo bench test test-host test-sanitize test-win64 build-win32 test-fuzz clean
+.PHONY: all setup demo bench test test-host test-sanitize test-host32 test-win64 build-win32 test-fuzz clean
 
 SHELL := /bin/bash
 PRESETS_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
@@ -17,7 +17,7 @@ demo: setup
 	@cmake --preset win64 >/dev/null && cmake --build --preset win64 --target kelvaro camsim >/dev/null
 	@scripts/demo
 
-test: setup test-host test-sanitize test-win64 build-win32 test-fuzz
+test: setup test-host test-sanitize test-host32 test-win64 build-win32 test-fuzz
 	@echo "make test: every suite passed"
 
 test-host:
@@ -27,6 +27,11 @@ test-host:
 test-sanitize:
 	$(call PRESETS_BUILD,sanitize)
 	ctest --preset sanitize
+
+# The 32-bit portable core; its byte comparison uses the host kelvaro-raw.
+test-host32: test-host
+	$(call PRESETS_BUILD,host32)
+	ctest --preset host32
 
 # The win64 byte comparison uses the host build of kelvaro-raw.
 test-win64: test-host

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CpuFeatures.h"
+#include "DoublePrecisionScope.h"
 #include "I420ConverterKernels.h"
 #include "I420Deltas.h"
 
@@ -15,28 +16,6 @@ constexpr double kBlueFromU = 1.772;
 constexpr double kGreenFromU = 0.34414;
 constexpr double kGreenFromV = 0.71414;
 constexpr double kRedFromV = 1.402;
-
-#if defined(__i386__) && !defined(__SSE2_MATH__)
-// The x87 unit computes in 64-bit mantissas by default, which rounds
-// differently from IEEE double. Setting its precision control to 53 bits
-// makes each operation round exactly as a double does.
-class DoublePrecisionScope {
-public:
-    DoublePrecisionScope() {
-        __asm__ volatile("fnstcw %0" : "=m"(m_saved));
-        const unsigned short control = static_cast<unsigned short>((m_saved & ~0x0300) | 0x0200);
-        __asm__ volatile("fldcw %0" : : "m"(control));
-    }
-    ~DoublePrecisionScope() { __asm__ volatile("fldcw %0" : : "m"(m_saved)); }
-    DoublePrecisionScope(const DoublePrecisionScope&) = delete;
-    DoublePrecisionScope& operator=(const DoublePrecisionScope&) = delete;
-
-private:
-    unsigned short m_saved;
-};
-#else
-struct DoublePrecisionScope {};
-#endif
 
 uint8_t ToByte(double value) {
     if (value > 255.0) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "image/DoublePrecisionScope.h"
 #include "image/PixelLayout.h"
 
 namespace {
@@ -24,6 +25,7 @@ Rgb PixelAt(const BgrPicture& p, int32_t x, int32_t yFromTop) {
 }
 
 std::vector<uint8_t> I420Planes(const BgrPicture& p) {
+    [[maybe_unused]] const DoublePrecisionScope precision;
     const size_t w = static_cast<size_t>(p.width);
     const size_t h = static_cast<size_t>(p.height);
     std::vector<uint8_t> planes(w * h * 3 / 2);
