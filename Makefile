@@ -2,7 +2,7 @@
 #   make demo    set up, build, and run the program's main job
 #   make test    set up, build every preset and run every test suite
 
-.PHONY: all setup demo bench test test-host test-sanitize test-host32 test-win64 build-win32 test-fuzz clean
+.PHONY: all setup demo bench test test-host test-sanitize test-host32 test-win64 build-win32 test-win32 test-fuzz clean
 
 SHELL := /bin/bash
 PRESETS_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
@@ -17,7 +17,7 @@ demo: setup
 	@cmake --preset win64 >/dev/null && cmake --build --preset win64 --target kelvaro camsim >/dev/null
 	@scripts/demo
 
-test: setup test-host test-sanitize test-host32 test-win64 build-win32 test-fuzz
+test: setup test-host test-sanitize test-host32 test-win64 test-win32 test-fuzz
 	@echo "make test: every suite passed"
 
 test-host:
@@ -40,6 +40,11 @@ test-win64: test-host
 
 build-win32:
 	$(call PRESETS_BUILD,win32)
+
+# The shipped 32-bit build under 32-bit Wine, compared with the host tool and
+# driven by the win64 build's probe.
+test-win32: build-win32 test-host test-win64
+	scripts/test-win32
 
 test-fuzz:
 	$(call PRESETS_BUILD,fuzz)

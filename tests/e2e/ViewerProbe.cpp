@@ -132,8 +132,9 @@ bool ViewerProbe::WriteRawFile(const std::vector<uint8_t>& raw) {
 
 bool ViewerProbe::WriteStatus(DWORD status) {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, camera::kCameraKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, camera::kCameraKey, 0, nullptr, 0,
+                        KEY_ALL_ACCESS | TestRegistryView(), nullptr, &key,
+                        nullptr) != ERROR_SUCCESS) {
         return false;
     }
     const LONG set = RegSetValueExA(key, camera::kSnapShotStatus, 0, REG_DWORD,
@@ -144,7 +145,8 @@ bool ViewerProbe::WriteStatus(DWORD status) {
 
 bool ViewerProbe::WaitForStatus(DWORD status, int timeoutMs) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, camera::kCameraKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, camera::kCameraKey, 0, KEY_READ | TestRegistryView(),
+                      &key) != ERROR_SUCCESS) {
         return false;
     }
     const bool reached = Eventually(
@@ -217,6 +219,11 @@ std::string ViewerProbe::StatusPane(int index) const {
     }
     CloseHandle(process);
     return text;
+}
+
+int ViewerProbe::StatusPaneLength(int index) const {
+    const HWND bar = GetDlgItem(Frame(), 0xE801);
+    return LOWORD(SendMessageA(bar, SB_GETTEXTLENGTHA, index, 0));
 }
 
 int ViewerProbe::Scroll(int bar, int field) const {

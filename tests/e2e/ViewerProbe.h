@@ -54,6 +54,9 @@ public:
     bool FrameTopmost() const;
     SIZE ClientSize(HWND window) const;
     std::string StatusPane(int index) const;
+    // The length of a pane's text, which needs no access to the process's
+    // memory.
+    int StatusPaneLength(int index) const;
     // A scroll-bar value: field 0 position, 1 page, 2 largest position.
     int Scroll(int bar, int field) const;
     // The colour on screen at a point of the view's client area.

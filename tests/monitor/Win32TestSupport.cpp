@@ -51,16 +51,33 @@ int RunProcess(const std::string& commandLine) {
     return static_cast<int>(code);
 }
 
+REGSAM TestRegistryView() {
+    const char* view = std::getenv("KELVARO_REGISTRY_VIEW");
+    return view != nullptr && std::string(view) == "32" ? KEY_WOW64_32KEY : 0;
+}
+
+// Through the parent, opened in the view under test: RegDeleteKeyExA, which
+// takes a view, is newer than the Windows this program targets.
 void DeleteLocalMachineKey(const std::string& path) {
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
+    const size_t slash = path.rfind('\\');
+    HKEY parent = HKEY_LOCAL_MACHINE;
+    if (slash != std::string::npos &&
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.substr(0, slash).c_str(), 0,
+                      KEY_ALL_ACCESS | TestRegistryView(), &parent) != ERROR_SUCCESS) {
+        return;
+    }
+    RegDeleteKeyA(parent, slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1);
+    if (parent != HKEY_LOCAL_MACHINE) {
+        RegCloseKey(parent);
+    }
 }
 
 namespace {
 
 HKEY CreateLocalMachineKey(const std::string& path) {
     HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                    nullptr);
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                    KEY_ALL_ACCESS | TestRegistryView(), nullptr, &key, nullptr);
     return key;
 }
 
@@ -81,7 +98,8 @@ void SetLocalMachineString(const std::string& path, const char* name, const std:
 
 DWORD GetLocalMachineDword(const std::string& path, const char* name, DWORD missing) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | TestRegistryView(), &key) !=
+        ERROR_SUCCESS) {
         return missing;
     }
     DWORD value = 0;

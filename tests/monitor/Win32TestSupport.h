@@ -22,6 +22,10 @@ HANDLE StartProcess(const std::string& commandLine);
 int RunProcess(const std::string& commandLine);
 
 // Deletes a key under HKLM that has no subkeys; missing is fine.
+// The registry view the tests read and write HKLM\SOFTWARE through: the
+// native one, or with KELVARO_REGISTRY_VIEW=32 the view a 32-bit program
+// sees on 64-bit Windows (KEY_WOW64_32KEY), for driving a 32-bit viewer.
+REGSAM TestRegistryView();
 void DeleteLocalMachineKey(const std::string& path);
 
 void SetLocalMachineDword(const std::string& path, const char* name, DWORD value);

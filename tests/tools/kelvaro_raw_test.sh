@@ -139,6 +139,10 @@ fi
 run convert vga-800.raw vga-800.bmp.png --format bmp; expect_rc 0 "convert --format bmp"
 cmp -s vga-800.bmp vga-800.bmp.png && pass || fail "--format bmp wrote no BMP"
 run convert vga-800.raw x.png --format gif; expect_rc 2 "convert --format gif"
+run convert vga-800.raw pair-1.bmp vga-800.raw; expect_rc 2 "convert with half a pair"
+run convert vga-800.raw pair-1.bmp vga-800.raw pair-2.png; expect_rc 0 "convert two pairs"
+cmp -s pair-1.bmp vga-800.bmp && cmp -s pair-2.png vga-800.png && pass ||
+  fail "convert of two pairs differs from one by one"
 
 # "-" writes to standard output.
 run_binary convert vga-800.raw -; expect_rc 0 "convert to standard output"

@@ -16,7 +16,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: camsim COMMAND [ARGS]\n"
+    "usage: camsim [--view32] COMMAND [ARGS]\n"
     "\n"
     "  snap FILE.raw          copy FILE.raw to C:\\VXRA862.RAW and set SnapShotStatus to 3\n"
     "  status [N]             show or set the camera's SnapShotStatus\n"
@@ -34,7 +34,8 @@ const char kUsage[] =
     "  wait-viewer [--timeout MS]\n"
     "                         wait until a viewer is running (its events exist)\n"
     "\n"
-    "camsim --version shows the version.\n"
+    "--view32 reads and writes the registry view of a 32-bit viewer on 64-bit\n"
+    "Windows (WOW6432Node). camsim --version shows the version.\n"
     "Values shown are numbers, or \"missing\". Exit 0 on success, 1 on failure\n"
     "or timeout, 2 on a usage error.\n";
 
@@ -55,16 +56,20 @@ std::string SystemMessage(DWORD error) {
     return "system error " + std::to_string(error);
 }
 
+// KEY_WOW64_32KEY with --view32: the view a 32-bit viewer reads on 64-bit
+// Windows, where this 64-bit program would otherwise write the native one.
+REGSAM g_view = 0;
+
 UniqueHkey OpenKey(const std::string& path) {
     UniqueHkey key;
-    RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key.Put());
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS | g_view, &key.Put());
     return key;
 }
 
 UniqueHkey CreateKey(const std::string& path) {
     UniqueHkey key;
     RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                    KEY_ALL_ACCESS, nullptr, &key.Put(), nullptr);
+                    KEY_ALL_ACCESS | g_view, nullptr, &key.Put(), nullptr);
     return key;
 }
 
@@ -354,12 +359,17 @@ int main(int argc, char** argv) {
     if (AnswerVersion(argc, argv, "camsim")) {
         return kExitOk;
     }
-    if (argc < 2) {
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--view32") == 0) {
+        g_view = KEY_WOW64_32KEY;
+        first = 2;
+    }
+    if (argc <= first) {
         std::fputs(kUsage, stderr);
         return kExitUsage;
     }
-    const std::string command = argv[1];
-    const std::vector<std::string> args(argv + 2, argv + argc);
+    const std::string command = argv[first];
+    const std::vector<std::string> args(argv + first + 1, argv + argc);
     if (command == "--help" || command == "-h" || command == "help" ||
         (args.size() == 1 && args[0] == "--help")) {
         std::fputs(kUsage, stdout);

@@ -12,12 +12,27 @@ bool WantsHelp(const Arguments& args) {
     return false;
 }
 
-void ExpectPositional(const Arguments& args, size_t count) {
+namespace {
+
+void RejectOptions(const Arguments& args) {
     for (const std::string& arg : args) {
         if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg);
         }
     }
+}
+
+}  // namespace
+
+void ExpectPairs(const Arguments& args) {
+    RejectOptions(args);
+    if (args.empty() || args.size() % 2 != 0) {
+        throw UsageError("expected pairs of arguments, got " + std::to_string(args.size()));
+    }
+}
+
+void ExpectPositional(const Arguments& args, size_t count) {
+    RejectOptions(args);
     if (args.size() != count) {
         throw UsageError("expected " + std::to_string(count) + " argument" +
                          (count == 1 ? "" : "s") + ", got " + std::to_string(args.size()));

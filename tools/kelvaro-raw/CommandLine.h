@@ -31,6 +31,9 @@ bool TakeOption(const Arguments& args, const std::string& name, std::string& val
                 Arguments& rest);
 // Takes the flag NAME out of args; true when it was there.
 bool TakeFlag(const Arguments& args, const std::string& name, Arguments& rest);
+// Fails with UsageError unless one or more pairs of positional arguments are
+// given.
+void ExpectPairs(const Arguments& args);
 // Fails with UsageError unless exactly `count` positional arguments are given.
 void ExpectPositional(const Arguments& args, size_t count);
 
