@@ -2,7 +2,7 @@
 #   make demo    set up, build, and run the program's main job
 #   make test    set up, build every preset and run every test suite
 
-.PHONY: all setup demo bench test test-host test-sanitize test-host32 test-win64 build-win32 test-win32 test-fuzz clean
+.PHONY: all setup demo demo-stop dist bench test test-host test-sanitize test-host32 test-win64 build-win32 test-win32 test-fuzz clean
 
 SHELL := /bin/bash
 PRESETS_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
@@ -16,6 +16,10 @@ demo: setup
 	@cmake --preset host >/dev/null && cmake --build --preset host --target kelvaro-raw kelvaro-testcard >/dev/null
 	@cmake --preset win64 >/dev/null && cmake --build --preset win64 --target kelvaro camsim >/dev/null
 	@scripts/demo
+
+# Ends the demo's Kelvaro, its Wine server and its virtual display.
+demo-stop:
+	@scripts/demo --stop
 
 test: setup test-host test-sanitize test-host32 test-win64 test-win32 test-fuzz
 	@echo "make test: every suite passed"
