@@ -2,7 +2,7 @@
 #   make demo    set up, build, and run the program's main job
 #   make test    set up, build every preset and run every test suite
 
-.PHONY: all setup demo demo-stop dist bench test test-host test-sanitize test-host32 test-win64 build-win32 test-win32 test-fuzz clean
+.PHONY: all setup demo demo-stop dist test-dist bench test test-host test-sanitize test-host32 test-win64 build-win32 test-win32 test-fuzz clean
 
 SHELL := /bin/bash
 PRESETS_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
@@ -17,11 +17,21 @@ demo: setup
 	@cmake --preset win64 >/dev/null && cmake --build --preset win64 --target kelvaro camsim >/dev/null
 	@scripts/demo
 
+# The release packages, Release and stripped: zips, MSIs and SHA256SUMS in
+# build/dist/.
+dist:
+	scripts/dist
+
+# What make dist wrote, its executables run, and the x64 package installed,
+# upgraded and uninstalled under Wine.
+test-dist: dist test-win64 test-host
+	scripts/with-32bit tests/dist/dist_test.sh
+
 # Ends the demo's Kelvaro, its Wine server and its virtual display.
 demo-stop:
 	@scripts/demo --stop
 
-test: setup test-host test-sanitize test-host32 test-win64 test-win32 test-fuzz
+test: setup test-host test-sanitize test-host32 test-win64 test-win32 test-dist test-fuzz
 	@echo "make test: every suite passed"
 
 test-host:

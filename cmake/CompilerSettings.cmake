@@ -23,3 +23,7 @@ if(KELVARO_FUZZ)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+if(KELVARO_STRIP)
+  add_link_options(-s)
+endif()

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Checks what make dist wrote: the checksums, exactly the promised files in
+# each zip, every executable of both zips starting (the viewer hidden, then
+# answering a snapshot and ending on its exit event), both packages' tables,
+# and the x64 package installed, upgraded and uninstalled under Wine
+# (installer_test.sh). Run through scripts/with-32bit, after make dist and
+# the win64 build (its viewer probe drives the viewers).
+set -u
+root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/wine-env"
+version=$(head -n 1 "$root/VERSION")
+dist=$root/build/dist
+work=$root/build/dist-test
+
+failures=0
+passes=0
+check() {
+  local what=$1
+  shift
+  if "$@"; then passes=$((passes + 1)); else echo "FAIL: $what"; failures=$((failures + 1)); fi
+}
+
+# Every executable starts: the tools answer --version, the viewer is driven
+# by the win64 build's probe (through the 32-bit registry view for win32).
+starts() {
+  local loader=$1 exe=$2 name
+  name=$(basename "$exe" .exe)
+  [ "$(timeout -k 5 1800 "$loader" "$exe" --version 2>/dev/null | tr -d '\r')" = "$name $version" ]
+}
+viewer_runs() {
+  KELVARO_EXE=$1 KELVARO_CAMSIM=$root/build/win64/tools/camsim.exe KELVARO_REGISTRY_VIEW=$2 \
+    "$root/scripts/wine-exec" "$root/build/win64/tests/viewer32_e2e_tests.exe" >"$work/viewer.log" 2>&1 ||
+    { tail -n 20 "$work/viewer.log"; return 1; }
+}
+bench() {
+  for tool in kelvaro-raw camsim kelvaro-autosave; do
+    check "win64 $tool.exe starts" starts "$KELVARO_WINE64" "$work/win64/$tool.exe"
+    check "win32 $tool.exe starts" starts /usr/lib/wine/wine "$work/win32/$tool.exe"
+  done
+  check "win64 kelvaro.exe starts hidden, answers and ends" viewer_runs "$work/win64/kelvaro.exe" ""
+  check "win32 kelvaro.exe starts hidden, answers and ends" viewer_runs "$work/win32/kelvaro.exe" 32
+}
+if [ "${1:-}" = --bench ]; then
+  bench
+  echo "$passes passed, $failures failed"
+  [ "$failures" -eq 0 ]
+  exit
+fi
+
+rm -rf "$work" && mkdir -p "$work"
+
+# Checksums and the zips' contents.
+check "SHA256SUMS holds" bash -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS"
+check "SHA256SUMS covers the four packages" \
+  [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | sort | tr '\n' ' ')" = \
+    "kelvaro-$version-win32.zip kelvaro-$version-win64.zip kelvaro-$version-x64.msi kelvaro-$version-x86.msi " ]
+for arch in win32 win64; do
+  check "$arch zip holds exactly the programs and README.txt" \
+    [ "$(unzip -Z1 "$dist/kelvaro-$version-$arch.zip" | sort | tr '\n' ' ')" = \
+      "README.txt camsim.exe kelvaro-autosave.exe kelvaro-raw.exe kelvaro.exe " ]
+  mkdir -p "$work/$arch" && unzip -q "$dist/kelvaro-$version-$arch.zip" -d "$work/$arch"
+done
+
+# The packages' tables.
+table() { msiinfo export "$dist/kelvaro-$version-$2.msi" "$1" | tr -d '\r'; }
+property() { table Property "$2" | awk -F'\t' -v name="$1" '$1 == name { print $2 }'; }
+for arch in x86 x64; do
+  check "$arch: name Kelvaro" [ "$(property ProductName "$arch")" = Kelvaro ]
+  check "$arch: version $version" [ "$(property ProductVersion "$arch")" = "$version" ]
+  check "$arch: publisher Kelvaro" [ "$(property Manufacturer "$arch")" = Kelvaro ]
+  check "$arch: the six files" [ "$(table File "$arch" | tail -n +4 | cut -f3 | sort | tr '\n' ' ')" = \
+    "README.txt camsim.exe kelvaro-autosave.exe kelvaro-raw.exe kelvaro-stop.exe kelvaro.exe " ]
+  check "$arch: the Run values" [ "$(table Registry "$arch" | grep -c 'CurrentVersion\\Run')" -eq 2 ]
+  check "$arch: Keep every snapshot, off by default" bash -c \
+    "msiinfo export '$dist/kelvaro-$version-$arch.msi' Feature | grep -q 'Autosave.*Keep every snapshot.*1000'"
+  check "$arch: stop before removing, start after installing" \
+    [ "$(table CustomAction "$arch" | tail -n +4 | cut -f1 | sort | tr '\n' ' ')" = "StartAutosave StartViewer StopKelvaro " ]
+  check "$arch: upgrades in place" bash -c "msiinfo export '$dist/kelvaro-$version-$arch.msi' Upgrade | grep -q WIX_UPGRADE_DETECTED"
+done
+check "x86 installs into the 32-bit Program Files" bash -c "msiinfo export '$dist/kelvaro-$version-x86.msi' Directory | grep -q '^ProgramFilesFolder'"
+check "x64 installs into the 64-bit Program Files" bash -c "msiinfo export '$dist/kelvaro-$version-x64.msi' Directory | grep -q '^ProgramFiles64Folder'"
+
+"$root/scripts/wine-bench" run "$0" --bench || failures=$((failures + 1))
+
+# Install, upgrade and uninstall in a fresh prefix.
+newer=$(awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }' <<<"$version")
+"$root/scripts/dist" --version "$newer" --out "$work/newer" --only x64 >/dev/null
+"$root/build/host/tools/kelvaro-testcard" "$work/card.bmp" 640 480
+"$root/build/host/tools/kelvaro-raw" pack "$work/card.bmp" "$work/card.raw" --format i420 --output 800x600
+rm -rf "$root/build/wineprefix-install"
+KELVARO_WINEPREFIX=$root/build/wineprefix-install "$root/scripts/wine-bench" run \
+  "$root/tests/dist/installer_test.sh" "$dist/kelvaro-$version-x64.msi" \
+  "$work/newer/kelvaro-$newer-x64.msi" "$newer" "$work/card.raw" || failures=$((failures + 1))
+
+echo "dist tests: $passes passed here, $failures failed"
+[ "$failures" -eq 0 ]
