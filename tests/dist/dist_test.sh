@@ -12,13 +12,7 @@ version=$(head -n 1 "$root/VERSION")
 dist=$root/build/dist
 work=$root/build/dist-test
 
-failures=0
-passes=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAIL: $what"; failures=$((failures + 1)); fi
-}
+source "$root/tests/dist/checks.sh"
 
 # Every executable starts: the tools answer --version, the viewer is driven
 # by the win64 build's probe (through the 32-bit registry view for win32).

@@ -15,13 +15,7 @@ dir="$WINEPREFIX/drive_c/Program Files/Kelvaro"
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
-failures=0
-passes=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAIL: $what"; failures=$((failures + 1)); fi
-}
+source "$root/tests/dist/checks.sh"
 w() { timeout -k 5 300 "$wine64" "$@"; }
 camsim() { w "$dir/camsim.exe" "$@" >/dev/null 2>&1; }
 running() { pgrep -f "Kelvaro\\\\$1" >/dev/null; }

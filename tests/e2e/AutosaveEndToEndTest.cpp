@@ -32,15 +32,6 @@ std::vector<uint8_t> ViewerBitmap(const std::vector<uint8_t>& raw) {
     return out.Bytes();
 }
 
-std::vector<uint8_t> VgaRaw(RawSnapshotFormat format, int outW, int outH, uint32_t seed) {
-    if (format == RAW_FORMAT_I420) {
-        return RawFileBuilder::I420(640, 480, RandomBytes(460800, seed)).Output(outW, outH).Bytes();
-    }
-    return RawFileBuilder::Rgb24(640, 480, AsymmetricPicture(640, 480, seed))
-        .Output(outW, outH)
-        .Bytes();
-}
-
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr) << path;

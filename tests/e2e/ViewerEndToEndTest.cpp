@@ -22,15 +22,6 @@ constexpr UINT kSaveAs = 0xE103;
 constexpr UINT kAbout = 0xE140;
 constexpr UINT kExit = 0xE141;
 
-std::vector<uint8_t> VgaRaw(RawSnapshotFormat format, int outW, int outH, uint32_t seed) {
-    if (format == RAW_FORMAT_I420) {
-        return RawFileBuilder::I420(640, 480, RandomBytes(460800, seed)).Output(outW, outH).Bytes();
-    }
-    return RawFileBuilder::Rgb24(640, 480, AsymmetricPicture(640, 480, seed))
-        .Output(outW, outH)
-        .Bytes();
-}
-
 std::vector<uint8_t> PlainRaw(int w, int h, uint32_t seed) {
     return RawFileBuilder::Rgb24(w, h, AsymmetricPicture(w, h, seed)).Bytes();
 }

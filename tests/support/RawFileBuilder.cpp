@@ -81,3 +81,12 @@ std::vector<uint8_t> SmoothPicture(int32_t w, int32_t h) {
     }
     return rows;
 }
+
+std::vector<uint8_t> VgaRaw(RawSnapshotFormat format, int32_t outW, int32_t outH, uint32_t seed) {
+    if (format == RAW_FORMAT_I420) {
+        return RawFileBuilder::I420(640, 480, RandomBytes(460800, seed)).Output(outW, outH).Bytes();
+    }
+    return RawFileBuilder::Rgb24(640, 480, AsymmetricPicture(640, 480, seed))
+        .Output(outW, outH)
+        .Bytes();
+}

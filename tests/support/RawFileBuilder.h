@@ -19,6 +19,10 @@ struct RawFileBuilder {
     std::vector<uint8_t> Bytes() const;
 };
 
+// A 640 x 480 snapshot file of random I420 planes or an asymmetric RGB24
+// picture, to be shown at outW x outH.
+std::vector<uint8_t> VgaRaw(RawSnapshotFormat format, int32_t outW, int32_t outH, uint32_t seed);
+
 // A deterministic pseudo-random byte sequence.
 std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed);
 // A w x h picture in the image layout whose every byte differs from its

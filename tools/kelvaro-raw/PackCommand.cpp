@@ -117,7 +117,7 @@ int RunPack(const Arguments& args) {
         PackRawSnapshot(picture, options.format, outputWidth, outputHeight);
 
     COutputFile out(options.output);
-    out.Write(raw.data(), static_cast<uint32_t>(raw.size()));
+    out.File().Write(raw.data(), static_cast<uint32_t>(raw.size()));
     out.Commit();
     return kExitOk;
 }

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         BmpInfoHeader infoHeader;
         MakeBitmapHeaders(w, h, fileHeader, infoHeader);
         COutputFile out(argv[1]);
-        WriteBitmapFile(out, fileHeader, infoHeader, rows.data());
+        WriteBitmapFile(out.File(), fileHeader, infoHeader, rows.data());
         out.Commit();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvaro-testcard: %s\n", e.what());
