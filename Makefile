@@ -1,6 +1,8 @@
 # Kelvaro: one entry point for setting up, building, testing and the demo.
-#   make demo    set up, build, and run the program's main job
-#   make test    set up, build every preset and run every test suite
+#   make demo       set up, build, and run the program's main job
+#   make test       set up, build every preset and run every test suite
+#   make demo-stop  end what the demo started
+#   make dist       the release packages, in build/dist/
 
 .PHONY: all setup demo demo-stop dist test-dist bench test test-host test-sanitize test-host32 test-win64 build-win32 test-win32 test-fuzz clean
 
