@@ -4,37 +4,20 @@
 
 #include "CameraDriverInterface.h"
 #include "MonitorHandles.h"
+#include "RegistryReads.h"
 
 CSnapshotMonitor::CSnapshotMonitor(const MonitorPlatform& platform) : m_platform(platform) {}
 
 CSnapshotMonitor::~CSnapshotMonitor() = default;
 
 // The description is read once per thread; a later change of DriverDesc is
-// seen only after a restart. A text stored without its terminator loses its
-// last character to the NUL, as the driver's readers always did.
+// seen only after a restart.
 void CSnapshotMonitor::ReadDriverDesc() {
     RegistryApi& registry = m_platform.registry;
     const UniqueRegistryKey camera = OwnKey(registry, registry.OpenKeyEx(camera::kCameraKey));
-    if (!camera) {
-        return;
+    if (camera) {
+        m_pszDriverDesc = ReadText(registry, camera.Get(), camera::kDriverDesc);
     }
-    uint32_t size = 0;
-    if (registry.QueryValue(camera.Get(), camera::kDriverDesc, nullptr, size) != 0 || size == 0) {
-        return;
-    }
-    try {
-        m_pszDriverDesc = std::make_unique<char[]>(size);
-    } catch (const std::bad_alloc&) {
-        m_pszDriverDesc.reset();
-        return;
-    }
-    uint32_t read = size;
-    if (registry.QueryValue(camera.Get(), camera::kDriverDesc, m_pszDriverDesc.get(), read) != 0) {
-        // The buffer holds no terminated text: never use it as one.
-        m_pszDriverDesc.reset();
-        return;
-    }
-    m_pszDriverDesc[read > 0 ? read - 1 : 0] = '\0';
 }
 
 // The poll runs once per period whatever the events do: a wait that an

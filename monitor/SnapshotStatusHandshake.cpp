@@ -7,17 +7,10 @@
 
 #include "CameraDriverInterface.h"
 #include "MonitorHandles.h"
+#include "RegistryReads.h"
 #include "SnapshotMonitor.h"
 
 namespace {
-
-// Reads a REG_DWORD; a missing value, like any failed read, keeps `preset`.
-uint32_t ReadDword(RegistryApi& registry, OsHandle key, const char* name, uint32_t preset) {
-    uint32_t value = preset;
-    uint32_t size = sizeof value;
-    registry.QueryValue(key, name, &value, size);
-    return value;
-}
 
 // Read and write for the group of all users, inherited by subkeys.
 AccessGrant UsersReadWriteGrant() {
@@ -47,10 +40,7 @@ void CSnapshotMonitor::PollSnapshotStatus() {
     OsHandle clientKey = nullptr;
     if (m_pszDriverDesc) {
         char name[camera::kClientKeyNameBytes] = {};
-        const int length = std::snprintf(name, sizeof name, "%s%s", camera::kClientKeyPrefix,
-                                         m_pszDriverDesc.get());
-        // A name cut to fit would be another key: go without one instead.
-        if (length > 0 && length < camera::kClientKeyNameBytes) {
+        if (MakeClientKeyName(m_pszDriverDesc.get(), name)) {
             if (version.platformId == win32::kPlatformNt) {
                 bool abandonPoll = false;
                 clientKey = OpenClientKey(name, abandonPoll);

@@ -3,34 +3,7 @@
 #include <memory>
 
 #include "monitor/CameraDriverInterface.h"
-
-namespace {
-
-// The DriverDesc text, as the viewer reads it: a text stored without its
-// terminator loses its last character to the NUL.
-bool ReadDriverDesc(RegistryApi& registry, OsHandle camera, std::string& desc) {
-    uint32_t size = 0;
-    if (registry.QueryValue(camera, camera::kDriverDesc, nullptr, size) != 0 || size == 0) {
-        return false;
-    }
-    const std::unique_ptr<char[]> text = std::make_unique<char[]>(size);
-    uint32_t read = size;
-    if (registry.QueryValue(camera, camera::kDriverDesc, text.get(), read) != 0) {
-        return false;
-    }
-    text[size - 1] = '\0';
-    desc = text.get();
-    return true;
-}
-
-// A missing value, like any failed read, reads as 0.
-uint32_t ReadDword(RegistryApi& registry, OsHandle key, const char* name) {
-    uint32_t value = 0;
-    uint32_t size = sizeof value;
-    return registry.QueryValue(key, name, &value, size) == 0 ? value : 0;
-}
-
-}  // namespace
+#include "monitor/RegistryReads.h"
 
 AutosaveClient::AutosaveClient(RegistryApi& cameraRegistry, RegistryApi& clientRegistry,
                                ClientSignals& signals, SnapshotSaver& saver, ClientLog& log)
@@ -68,17 +41,17 @@ AutosaveClient::Keys AutosaveClient::Locate() {
                  OwnKey(m_clientRegistry, nullptr),
                  {},
                  {}};
-    std::string desc;
+    std::unique_ptr<char[]> desc;
+    char name[camera::kClientKeyNameBytes] = {};
     if (!keys.camera) {
         keys.missing = std::string("no camera key HKLM\\") + camera::kCameraKey;
-    } else if (!ReadDriverDesc(m_cameraRegistry, keys.camera.Get(), desc)) {
+    } else if (!(desc = ReadText(m_cameraRegistry, keys.camera.Get(), camera::kDriverDesc))) {
         keys.missing = std::string("no ") + camera::kDriverDesc + " in the camera key";
-    } else if (std::string(camera::kClientKeyPrefix).size() + desc.size() >=
-               static_cast<size_t>(camera::kClientKeyNameBytes)) {
+    } else if (!MakeClientKeyName(desc.get(), name)) {
         keys.missing = "the client key's name would be too long (the viewer makes no such key)";
     } else {
-        keys.clientName = camera::kClientKeyPrefix + desc;
-        keys.client = OwnKey(m_clientRegistry, m_clientRegistry.OpenKeyEx(keys.clientName.c_str()));
+        keys.clientName = name;
+        keys.client = OwnKey(m_clientRegistry, m_clientRegistry.OpenKeyEx(name));
         if (!keys.client) {
             keys.missing = "no client key HKLM\\" + keys.clientName +
                            " (the viewer creates it; is it running?)";
