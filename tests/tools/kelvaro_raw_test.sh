@@ -59,6 +59,7 @@ $runner "$make_bmp" qvga.bmp 320 240 || exit 1
 $runner "$make_bmp" small-32.bmp 6 5 bits=32 || exit 1
 $runner "$make_bmp" small-masks.bmp 6 5 top-down bitfields || exit 1
 $runner "$make_bmp" shallow.bmp 4 4 bits=16 || exit 1
+$runner "$make_bmp" swapped.bmp 4 4 swapped-masks || exit 1
 printf 'not a bitmap at all' >text.bmp
 
 # Help, version and usage errors.
@@ -115,7 +116,7 @@ done
 
 # Files pack can't take say why, and how to convert them.
 for bad in "text.bmp:not a BMP" "shallow.bmp:16 bits per pixel" "shallow.bmp:BMP3:" \
-  "missing.bmp:missing.bmp"; do
+  "swapped.bmp:blue, green and red bytes in that order" "missing.bmp:missing.bmp"; do
   file=${bad%%:*}
   run pack "$file" bad.raw
   expect_rc 1 "pack $file"

@@ -1,7 +1,8 @@
 // Writes BMP files for the kelvaro-raw tests:
 //   make_test_bmp OUT.bmp WIDTH HEIGHT [top-down] [bits=N] [bitfields]
 // bitfields: a 32-bit BI_BITFIELDS file with its colour masks after the
-// info header, as image editors write them.
+// info header, as image editors write them; swapped-masks: the same with red
+// and blue swapped, a layout pack refuses.
 // The picture is asymmetric (no flip or channel swap leaves it unchanged).
 #include <cstdio>
 #include <cstdlib>
@@ -16,17 +17,22 @@ int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr,
                      "usage: make_test_bmp OUT.bmp WIDTH HEIGHT [top-down] [bits=N] "
-                     "[bitfields]\n");
+                     "[bitfields|swapped-masks]\n");
         return 2;
     }
     const int w = std::atoi(argv[2]);
     const int h = std::atoi(argv[3]);
     bool topDown = false;
     bool bitfields = false;
+    bool swapped = false;
     int bits = 24;
     for (int i = 4; i < argc; ++i) {
         if (std::strcmp(argv[i], "top-down") == 0) {
             topDown = true;
+        } else if (std::strcmp(argv[i], "swapped-masks") == 0) {
+            bitfields = true;
+            swapped = true;
+            bits = 32;
         } else if (std::strcmp(argv[i], "bitfields") == 0) {
             bitfields = true;
             bits = 32;
@@ -47,9 +53,9 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> out(kBitmapHeadersBytes + masks);
     EncodeBitmapHeaders(fileHeader, info, out.data());
     if (bitfields) {
-        StoreLe32(&out[kBitmapHeadersBytes], 0x00FF0000);
+        StoreLe32(&out[kBitmapHeadersBytes], swapped ? 0x000000FF : 0x00FF0000);
         StoreLe32(&out[kBitmapHeadersBytes + 4], 0x0000FF00);
-        StoreLe32(&out[kBitmapHeadersBytes + 8], 0x000000FF);
+        StoreLe32(&out[kBitmapHeadersBytes + 8], swapped ? 0x00FF0000 : 0x000000FF);
     }
     for (int stored = 0; stored < h; ++stored) {
         const int y = topDown ? h - 1 - stored : stored;  // y counts from the bottom
