@@ -149,7 +149,7 @@ protected:
         const std::vector<std::string> names = Pictures(folder);
         EXPECT_EQ(names.size(), expected.size());
         for (const std::string& name : names) {
-            const auto it = wanted.find(ReadWholeFile(folder + "\\" + name));
+            const auto it = wanted.find(ReadMovedFile(folder + "\\" + name));
             if (it == wanted.end() || it->second == 0) {
                 ADD_FAILURE() << name << " holds no expected picture";
             } else {

@@ -311,8 +311,7 @@ TEST_F(Viewer, SaveAsWritesTheSameBytesAsTheConverter) {
     SetSaveName(dialog, base);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(Eventually([&] { return FileExists(base + ".bmp"); }));
-    Sleep(200);
-    EXPECT_TRUE(ReadWholeFile(base + ".bmp") == bitmap);
+    EXPECT_TRUE(ReadMovedFile(base + ".bmp") == bitmap);
 
     // Cancel creates nothing.
     const std::string cancelled = probe.TempPath("cancelled.bmp");
@@ -340,7 +339,7 @@ TEST_F(Viewer, SaveAsWritesTheSameBytesAsTheConverter) {
     // Polled by size, which opens no handle: a reader holding the file open
     // would make the viewer's replace of it fail (access denied).
     EXPECT_TRUE(Eventually([&] { return FileSize(existing) == bitmap.size(); }, 20000));
-    EXPECT_TRUE(ReadWholeFile(existing) == bitmap)
+    EXPECT_TRUE(ReadMovedFile(existing) == bitmap)
         << "size " << ReadWholeFile(existing).size() << ", prompt still open "
         << (IsWindow(prompt) ? "yes" : "no") << ", dialog open "
         << (FindOwnedDialog(probe.Frame()) != nullptr ? "yes" : "no");

@@ -57,6 +57,12 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
+std::vector<uint8_t> ReadMovedFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    Eventually([&] { return !(bytes = ReadWholeFile(path)).empty(); }, 5000);
+    return bytes;
+}
+
 bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -86,4 +86,8 @@ bool Eventually(F done, int timeoutMs = 15000) {
 // A window of class #32770 (a dialog or message box) owned by `owner`.
 HWND FindOwnedDialog(HWND owner, const char* title = nullptr);
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+// Reads a file that was just moved into place, trying again for up to 5 s
+// while Wine's MoveFileEx still holds the handle it renamed through, for a
+// moment, without read sharing.
+std::vector<std::uint8_t> ReadMovedFile(const std::string& path);
 bool FileExists(const std::string& path);
