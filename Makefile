@@ -4,7 +4,7 @@
 #   make demo-stop  end what the demo started
 #   make dist       the release packages, in build/dist/
 
-.PHONY: all setup demo demo-stop dist test-dist bench test test-host test-sanitize test-host32 test-win64 build-win32 test-win32 test-fuzz clean
+.PHONY: all setup demo demo-stop dist test-dist bench test test-layers test-host test-sanitize test-host32 test-win64 build-win32 test-win32 test-fuzz clean
 
 SHELL := /bin/bash
 PRESETS_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
@@ -33,8 +33,12 @@ test-dist: dist test-win64 test-host
 demo-stop:
 	@scripts/demo --stop
 
-test: setup test-host test-sanitize test-host32 test-win64 test-win32 test-dist test-fuzz
+test: setup test-layers test-host test-sanitize test-host32 test-win64 test-win32 test-dist test-fuzz
 	@echo "make test: every suite passed"
+
+# Each folder includes only from the folders its layer may use.
+test-layers:
+	scripts/check-layers
 
 test-host:
 	$(call PRESETS_BUILD,host)

@@ -2,7 +2,7 @@
 
 #include "LittleEndian.h"
 #include "PixelLayout.h"
-#include "framework/File.h"
+#include "base/File.h"
 
 void MakeBitmapHeaders(int32_t width, int32_t height, BmpFileHeader& fileHeader,
                        BmpInfoHeader& infoHeader) {

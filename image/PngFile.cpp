@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PixelLayout.h"
-#include "framework/File.h"
+#include "base/File.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION

@@ -4,8 +4,8 @@
 
 #include "LittleEndian.h"
 #include "UpscaleRatios.h"
-#include "framework/File.h"
-#include "framework/FileException.h"
+#include "base/File.h"
+#include "base/FileException.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "RawSnapshotFormat.h"
 #include "SnapshotImage.h"
 #include "SnapshotUpscaler.h"
-#include "framework/File.h"
-#include "framework/FileException.h"
+#include "base/File.h"
+#include "base/FileException.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-#include "framework/UniqueHandle.h"
+#include "base/UniqueHandle.h"
 
 struct RenderTargetTraits {
     using type = HDC;

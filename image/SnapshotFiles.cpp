@@ -5,8 +5,8 @@
 #include "PngFile.h"
 #include "RawSnapshotFormat.h"
 #include "SnapshotImage.h"
-#include "framework/FileException.h"
-#include "framework/ReplacingFile.h"
+#include "base/FileException.h"
+#include "base/ReplacingFile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "SnapshotImage.h"
 
 #include "BitmapFile.h"
-#include "framework/FileException.h"
+#include "base/FileException.h"
 
 CSnapshotImage::CSnapshotImage(const PictureSize& size, BufferAllocator& allocator)
     : m_fileHeader(), m_bitmapInfo(), m_allocator(allocator) {

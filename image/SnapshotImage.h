@@ -21,7 +21,7 @@
 #include "BufferAllocator.h"
 #include "ImageResult.h"
 #include "PixelLayout.h"
-#include "framework/Object.h"
+#include "base/Object.h"
 
 class CFile;
 

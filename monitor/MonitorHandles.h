@@ -5,7 +5,7 @@
 // interface.
 
 #include "MonitorPlatform.h"
-#include "framework/UniqueHandle.h"
+#include "base/UniqueHandle.h"
 
 template <class Api, void (Api::*Release)(OsHandle)>
 struct ReleasedThrough {

@@ -8,8 +8,8 @@
 
 #include "SnapshotFrame.h"
 #include "SnapshotLayout.h"
-#include "framework/DiskFile.h"
-#include "framework/FileException.h"
+#include "base/DiskFile.h"
+#include "base/FileException.h"
 #include "image/SnapshotFiles.h"
 #include "monitor/CameraDriverInterface.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "framework/File.h"
+#include "base/File.h"
 #include "framework/MenuPrompt.h"
 #include "framework/WinApp.h"
 #include "image/SnapshotFiles.h"
@@ -160,8 +160,7 @@ void CSnapshotFrame::OnFileSaveAs() {
         return;
     }
     const SnapshotFileResult saved =
-        SaveSnapshotFile(*m_wndView.m_pImage, m_dlgSave.GetPathName(),
-                                                      ImageFileFormat::bmp);
+        SaveSnapshotFile(*m_wndView.m_pImage, m_dlgSave.GetPathName(), ImageFileFormat::bmp);
     if (!saved.Ok()) {
         std::fprintf(stderr, "kelvaro: Save As: %s\n", saved.reason.c_str());
     }

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "SnapshotView.h"
+#include "base/Win32Handles.h"
 #include "framework/FileDialog.h"
 #include "framework/FrameWnd.h"
 #include "framework/StatusBar.h"
-#include "framework/Win32Handles.h"
 #include "monitor/SnapshotMonitor.h"
 
 class CSnapshotFrame : public CFrameWnd, public CSnapshotMonitor {

@@ -59,7 +59,7 @@ public:
     int saves = 0;
 };
 
-class FakeLog : public ClientLog {
+class FakeLog : public MessageLog {
 public:
     void Line(const std::string& text) override { lines.push_back(text); }
     bool Has(const std::string& part) const {

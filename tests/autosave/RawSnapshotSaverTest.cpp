@@ -11,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "framework/DiskFile.h"
+#include "base/DiskFile.h"
 #include "image/SnapshotImage.h"
 #include "support/MemoryFile.h"
 #include "support/RawFileBuilder.h"

@@ -49,9 +49,9 @@ check "SHA256SUMS covers the four packages" \
   [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | sort | tr '\n' ' ')" = \
     "kelvaro-$version-win32.zip kelvaro-$version-win64.zip kelvaro-$version-x64.msi kelvaro-$version-x86.msi " ]
 for arch in win32 win64; do
-  check "$arch zip holds exactly the programs and README.txt" \
+  check "$arch zip holds exactly the programs, README.txt, the licence and the notices" \
     [ "$(unzip -Z1 "$dist/kelvaro-$version-$arch.zip" | sort | tr '\n' ' ')" = \
-      "README.txt camsim.exe kelvaro-autosave.exe kelvaro-raw.exe kelvaro.exe " ]
+      "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-raw.exe kelvaro.exe " ]
   mkdir -p "$work/$arch" && unzip -q "$dist/kelvaro-$version-$arch.zip" -d "$work/$arch"
 done
 
@@ -62,8 +62,8 @@ for arch in x86 x64; do
   check "$arch: name Kelvaro" [ "$(property ProductName "$arch")" = Kelvaro ]
   check "$arch: version $version" [ "$(property ProductVersion "$arch")" = "$version" ]
   check "$arch: publisher Kelvaro" [ "$(property Manufacturer "$arch")" = Kelvaro ]
-  check "$arch: the six files" [ "$(table File "$arch" | tail -n +4 | cut -f3 | sort | tr '\n' ' ')" = \
-    "README.txt camsim.exe kelvaro-autosave.exe kelvaro-raw.exe kelvaro-stop.exe kelvaro.exe " ]
+  check "$arch: the eight files" [ "$(table File "$arch" | tail -n +4 | cut -f3 | sort | tr '\n' ' ')" = \
+    "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-raw.exe kelvaro-stop.exe kelvaro.exe " ]
   check "$arch: the Run values" [ "$(table Registry "$arch" | grep -c 'CurrentVersion\\Run')" -eq 2 ]
   check "$arch: Keep every snapshot, off by default" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' Feature | grep -q 'Autosave.*Keep every snapshot.*1000'"

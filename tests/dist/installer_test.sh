@@ -36,7 +36,7 @@ not_listed() { ! listed; }
 
 w msiexec /i "$(winepath -w "$msi")" /qn ADDLOCAL=Main,Autosave
 check "msiexec /i exits 0" [ $? -eq 0 ]
-check "the installed files" [ "$(files)" = "README.txt camsim.exe kelvaro-autosave.exe kelvaro-raw.exe kelvaro-stop.exe kelvaro.exe " ]
+check "the installed files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-raw.exe kelvaro-stop.exe kelvaro.exe " ]
 check "Run value Kelvaro" run_value Kelvaro
 check "Run value KelvaroAutosave" run_value KelvaroAutosave
 check "Add/Remove Programs entry" listed
@@ -52,7 +52,7 @@ check "the upgrade exits 0" [ $? -eq 0 ]
 check "one Add/Remove Programs entry, of version $newer_version" one_entry_of "$newer_version"
 check "the old viewer ended" not_running_pid "$old_viewer"
 check "the new viewer was started" camsim wait-viewer --timeout 30000
-check "the upgraded files" [ "$(files)" = "README.txt camsim.exe kelvaro-autosave.exe kelvaro-raw.exe kelvaro-stop.exe kelvaro.exe " ]
+check "the upgraded files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-raw.exe kelvaro-stop.exe kelvaro.exe " ]
 
 w msiexec /x "$(winepath -w "$newer")" /qn
 check "msiexec /x exits 0" [ $? -eq 0 ]

@@ -15,6 +15,7 @@
 #include "monitor/CameraDriverInterface.h"
 #include "support/MemoryFile.h"
 #include "support/RawFileBuilder.h"
+#include "version.h"
 
 namespace {
 
@@ -357,7 +358,7 @@ TEST_F(Viewer, AboutBoxShowsTheVersionAndOkClosesIt) {
     for (HWND child = GetWindow(about, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         char text[128] = {};
         GetWindowTextA(child, text, sizeof text);
-        versionLine = versionLine || std::string(text).rfind("Kelvaro Version 1.0.0", 0) == 0;
+        versionLine = versionLine || std::string(text) == KELVARO_ABOUT_VERSION_TEXT;
     }
     EXPECT_TRUE(versionLine);
     PostMessageA(about, WM_COMMAND, IDOK, 0);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/FileException.h"
+#include "base/FileException.h"
 
 namespace {
 const char kName[] = "memory file";

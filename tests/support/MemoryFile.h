@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/File.h"
+#include "base/File.h"
 
 // A test double for CFile: a file held in memory. Tests, benchmarks and the
 // fuzzer feed bytes to the image operations through it, and make the

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/VersionOption.h"
-#include "framework/Win32Handles.h"
+#include "base/Win32Handles.h"
 #include "monitor/CameraDriverInterface.h"
+#include "program/CommandLineConventions.h"
 
 namespace {
 
@@ -38,10 +38,6 @@ const char kUsage[] =
     "Windows (WOW6432Node). camsim --version shows the version.\n"
     "Values shown are numbers, or \"missing\". Exit 0 on success, 1 on failure\n"
     "or timeout, 2 on a usage error.\n";
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 struct UsageError {
     std::string message;
@@ -372,13 +368,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + first + 1, argv + argc);
     if (command == "--help" || command == "-h" || command == "help" ||
         (args.size() == 1 && args[0] == "--help")) {
-        std::fputs(kUsage, stdout);
-        return kExitOk;
+        return AnswerHelp(kUsage);
     }
     try {
         return Run(command, args);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "camsim: %s\n%s", e.message.c_str(), kUsage);
-        return kExitUsage;
+        return RefuseUsage("camsim", e.message, kUsage);
     }
 }

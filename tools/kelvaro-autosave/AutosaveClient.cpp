@@ -6,7 +6,7 @@
 #include "monitor/RegistryReads.h"
 
 AutosaveClient::AutosaveClient(RegistryApi& cameraRegistry, RegistryApi& clientRegistry,
-                               ClientSignals& signals, SnapshotSaver& saver, ClientLog& log)
+                               ClientSignals& signals, SnapshotSaver& saver, MessageLog& log)
     : m_cameraRegistry(cameraRegistry),
       m_clientRegistry(clientRegistry),
       m_signals(signals),

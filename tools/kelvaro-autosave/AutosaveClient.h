@@ -20,6 +20,7 @@
 #include "ClientSignals.h"
 #include "RawSnapshotSaver.h"
 #include "monitor/MonitorHandles.h"
+#include "program/MessageLog.h"
 
 class AutosaveClient {
 public:
@@ -31,7 +32,7 @@ public:
     // cameraRegistry reads the camera key; clientRegistry reads and writes
     // the client key.
     AutosaveClient(RegistryApi& cameraRegistry, RegistryApi& clientRegistry, ClientSignals& signals,
-                   SnapshotSaver& saver, ClientLog& log);
+                   SnapshotSaver& saver, MessageLog& log);
 
     // Serves until the exit request comes, then unregisters.
     void Run();
@@ -55,6 +56,6 @@ private:
     RegistryApi& m_clientRegistry;
     ClientSignals& m_signals;
     SnapshotSaver& m_saver;
-    ClientLog& m_log;
+    MessageLog& m_log;
     bool m_bRegistered = false;
 };

@@ -4,7 +4,6 @@
 // one is Win32ClientSignals, tests substitute a fake.
 
 #include <cstdint>
-#include <string>
 
 #include "monitor/MonitorPlatform.h"
 
@@ -20,11 +19,4 @@ public:
     virtual Wake Wait(uint32_t timeoutMs) = 0;
     // Signals the viewer's refresh event; false when no viewer runs.
     virtual bool SignalViewer() = 0;
-};
-
-// Where the client's messages go: a console and a log file.
-class ClientLog {
-public:
-    virtual ~ClientLog() = default;
-    virtual void Line(const std::string& text) = 0;
 };

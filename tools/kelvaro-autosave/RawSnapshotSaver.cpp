@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "framework/DiskFile.h"
-#include "framework/FileException.h"
+#include "base/DiskFile.h"
+#include "base/FileException.h"
 #include "image/SnapshotImage.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ClientSignals.h"
-#include "framework/Win32Handles.h"
+#include "base/Win32Handles.h"
 
 // The client's signals on Win32: its named exit event, a change event armed
 // with RegNotifyChangeKeyValue, and the viewer's refresh event.

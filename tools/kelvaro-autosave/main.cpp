@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "AutosaveClient.h"
-#include "AutosaveLog.h"
 #include "RawSnapshotSaver.h"
 #include "Win32ClientSignals.h"
-#include "common/VersionOption.h"
-#include "framework/Win32Handles.h"
+#include "base/Win32Handles.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/win32/Win32Platform.h"
+#include "program/CommandLineConventions.h"
+#include "program/Console.h"
+#include "program/LogFile.h"
 
 namespace {
 
@@ -24,10 +25,6 @@ namespace {
 constexpr char kInstanceMutex[] = "Mutex-KelvaroAutosave";
 constexpr char kExitEvent[] = "Exit-KelvaroAutosave";
 constexpr DWORD kStopWaitMs = 10000;
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 const char kUsage[] =
     "usage: kelvaro-autosave [--folder DIR] [--format png|bmp]\n"
@@ -78,20 +75,6 @@ Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
-// Started with redirected standard handles, the runtime already writes to
-// them; started from a console, it is attached to that.
-void ConnectToConsole() {
-    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    if (error != nullptr && error != INVALID_HANDLE_VALUE &&
-        GetFileType(error) != FILE_TYPE_UNKNOWN) {
-        return;
-    }
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        std::freopen("CONOUT$", "w", stdout);
-        std::freopen("CONOUT$", "w", stderr);
-    }
-}
-
 std::string PicturesFolder() {
     char path[MAX_PATH] = {};
     if (SHGetFolderPathA(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, 0, path) != S_OK) {
@@ -137,7 +120,7 @@ BOOL WINAPI OnConsoleControl(DWORD) {
 }
 
 int Serve(const Options& options) {
-    AutosaveLog log(DefaultLogPath());
+    LogFile log("kelvaro-autosave", LogFilePath("autosave.log"));
     const UniqueKernelHandle mutex(CreateMutexA(nullptr, TRUE, kInstanceMutex));
     if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) {
         std::fputs("kelvaro-autosave: already running in this session\n", stderr);
@@ -177,12 +160,10 @@ int main(int argc, char** argv) {
     try {
         const Options options = ParseOptions(argc, argv);
         if (options.help) {
-            std::fputs(kUsage, stdout);
-            return kExitOk;
+            return AnswerHelp(kUsage);
         }
         return options.stop ? StopRunning() : Serve(options);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "kelvaro-autosave: %s\n%s", e.message.c_str(), kUsage);
-        return kExitUsage;
+        return RefuseUsage("kelvaro-autosave", e.message, kUsage);
     }
 }

@@ -4,10 +4,7 @@
 #include <string>
 #include <vector>
 
-// Exit codes of kelvaro-raw.
-constexpr int kExitOk = 0;
-constexpr int kExitRefused = 1;
-constexpr int kExitUsage = 2;
+#include "program/CommandLineConventions.h"
 
 // A command line that doesn't fit the command's usage.
 class UsageError : public std::runtime_error {

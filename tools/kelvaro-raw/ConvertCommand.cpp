@@ -1,7 +1,7 @@
 #include "CommandLine.h"
-#include "framework/DiskFile.h"
-#include "framework/OutputFile.h"
-#include "framework/StandardOutputFile.h"
+#include "base/DiskFile.h"
+#include "base/OutputFile.h"
+#include "base/StandardOutputFile.h"
 #include "image/SnapshotFiles.h"
 #include "image/SnapshotImage.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "CommandLine.h"
-#include "framework/DiskFile.h"
+#include "base/DiskFile.h"
 #include "image/RawSnapshotFormat.h"
 #include "image/SnapshotFiles.h"
 #include "image/SnapshotImage.h"
@@ -130,7 +130,7 @@ int RunInfo(const Arguments& args) {
     if (!report.loads) {
         std::fflush(stdout);
         std::fprintf(stderr, "kelvaro-raw: %s: %s\n", report.path.c_str(), report.reason.c_str());
-        return kExitRefused;
+        return kExitFailed;
     }
     return kExitOk;
 }

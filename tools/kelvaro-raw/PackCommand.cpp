@@ -3,8 +3,8 @@
 #include "BmpReader.h"
 #include "CommandLine.h"
 #include "RawPacker.h"
-#include "framework/DiskFile.h"
-#include "framework/OutputFile.h"
+#include "base/DiskFile.h"
+#include "base/OutputFile.h"
 #include "image/UpscaleRatios.h"
 
 const char kPackUsage[] =

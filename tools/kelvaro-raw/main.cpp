@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "CommandLine.h"
-#include "common/VersionOption.h"
+#include "program/CommandLineConventions.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int RunCommand(const Command& command, const Arguments& args) {
         return kExitUsage;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvaro-raw: %s\n", e.what());
-        return kExitRefused;
+        return kExitFailed;
     }
 }
 
@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
     const char* name = argv[1];
     if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0 ||
         std::strcmp(name, "help") == 0) {
-        std::fputs(kUsage, stdout);
-        return kExitOk;
+        return AnswerHelp(kUsage);
     }
     const Arguments args(argv + 2, argv + argc);
     for (const Command& command : kCommands) {

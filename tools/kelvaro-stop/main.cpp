@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/VersionOption.h"
-#include "framework/Win32Handles.h"
+#include "base/Win32Handles.h"
 #include "monitor/CameraDriverInterface.h"
+#include "program/CommandLineConventions.h"
 
 namespace {
 
@@ -83,14 +83,14 @@ void StopViewer() {
 
 int main(int argc, char** argv) {
     if (AnswerVersion(argc, argv, "kelvaro-stop")) {
-        return 0;
+        return kExitOk;
     }
     if (argc > 1) {
         std::fputs(
             "usage: kelvaro-stop [--version]\n"
             "Ends the Kelvaro viewer and auto-saver of this session and waits for them.\n",
             std::strcmp(argv[1], "--help") == 0 ? stdout : stderr);
-        return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+        return std::strcmp(argv[1], "--help") == 0 ? kExitOk : kExitUsage;
     }
     const std::vector<UniqueKernelHandle> running = OurProcesses();
     StopAutosave();
@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
     for (const UniqueKernelHandle& process : running) {
         if (WaitForSingleObject(process.Get(), kEndWaitMs) != WAIT_OBJECT_0) {
             std::fputs("kelvaro-stop: a Kelvaro program did not end\n", stderr);
-            return 1;
+            return kExitFailed;
         }
     }
-    return 0;
+    return kExitOk;
 }

@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <vector>
 
-#include "common/VersionOption.h"
-#include "framework/OutputFile.h"
+#include "base/OutputFile.h"
 #include "image/BitmapFile.h"
 #include "image/PixelLayout.h"
+#include "program/CommandLineConventions.h"
 
 namespace {
 
@@ -67,27 +68,26 @@ std::vector<uint8_t> CardRows(int w, int h) {
 
 int main(int argc, char** argv) {
     if (AnswerVersion(argc, argv, "kelvaro-testcard")) {
-        return 0;
+        return kExitOk;
     }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
+            return AnswerHelp(kUsage);
         }
         if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "kelvaro-testcard: unknown option %s\n%s", argv[i], kUsage);
-            return 2;
+            return RefuseUsage("kelvaro-testcard", std::string("unknown option ") + argv[i],
+                               kUsage);
         }
     }
     if (argc != 2 && argc != 4) {
         std::fputs(kUsage, stderr);
-        return 2;
+        return kExitUsage;
     }
     const int w = argc == 4 ? std::atoi(argv[2]) : 640;
     const int h = argc == 4 ? std::atoi(argv[3]) : 480;
     if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
         std::fprintf(stderr, "kelvaro-testcard: size must be 1..8192 x 1..8192\n");
-        return 2;
+        return kExitUsage;
     }
     try {
         const std::vector<uint8_t> rows = CardRows(w, h);
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         out.Commit();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvaro-testcard: %s\n", e.what());
-        return 1;
+        return kExitFailed;
     }
-    return 0;
+    return kExitOk;
 }

@@ -16,11 +16,11 @@
 #include <unistd.h>
 #endif
 
-#include "framework/DiskFile.h"
-#include "framework/FileException.h"
-#include "framework/ReplacingFile.h"
-#include "framework/SaveTarget.h"
-#include "framework/SystemErrorText.h"
+#include "base/DiskFile.h"
+#include "base/FileException.h"
+#include "base/ReplacingFile.h"
+#include "base/SaveTarget.h"
+#include "base/SystemErrorText.h"
 #include "support/MemoryFile.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "AutosaveLog.h"
+#include "LogFile.h"
 
 #include <shlobj.h>
 #include <windows.h>
 
-#include "framework/DiskFile.h"
-#include "framework/FileException.h"
+#include "base/DiskFile.h"
+#include "base/FileException.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::string KnownFolder(int csidl) {
 
 }  // namespace
 
-std::string DefaultLogPath() {
+std::string LogFilePath(const std::string& fileName) {
     const std::string appData = KnownFolder(CSIDL_LOCAL_APPDATA);
     if (appData.empty()) {
         return {};
@@ -28,19 +28,21 @@ std::string DefaultLogPath() {
     } catch (const CFileException&) {
         return {};
     }
-    return appData + "\\Kelvaro\\autosave.log";
+    return appData + "\\Kelvaro\\" + fileName;
 }
 
-AutosaveLog::AutosaveLog(const std::string& path)
-    : m_path(path), m_file(path.empty() ? nullptr : std::fopen(path.c_str(), "a")) {}
+LogFile::LogFile(const std::string& program, const std::string& path)
+    : m_program(program),
+      m_path(path),
+      m_file(path.empty() ? nullptr : std::fopen(path.c_str(), "a")) {}
 
-void AutosaveLog::Line(const std::string& text) {
+void LogFile::Line(const std::string& text) {
     SYSTEMTIME now = {};
     GetLocalTime(&now);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth,
                   now.wDay, now.wHour, now.wMinute, now.wSecond);
-    std::fprintf(stderr, "kelvaro-autosave: %s\n", text.c_str());
+    std::fprintf(stderr, "%s: %s\n", m_program.c_str(), text.c_str());
     std::fflush(stderr);
     if (m_file) {
         std::fprintf(m_file.get(), "%s%s\n", stamp, text.c_str());

@@ -4,14 +4,15 @@
 #include <memory>
 #include <string>
 
-#include "ClientSignals.h"
+#include "MessageLog.h"
 
-// The client's messages, each stamped with the local time: written to the
-// console it was started from, if any, and appended to its log file.
-class AutosaveLog : public ClientLog {
+// A program's messages, each stamped with the local time: written to the
+// console it was started from, if any, after the program's name, and
+// appended to its log file.
+class LogFile : public MessageLog {
 public:
     // An empty path keeps no file (when the folder can't be had).
-    explicit AutosaveLog(const std::string& path);
+    LogFile(const std::string& program, const std::string& path);
 
     void Line(const std::string& text) override;
 
@@ -22,10 +23,11 @@ private:
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
 
+    std::string m_program;
     std::string m_path;
     std::unique_ptr<std::FILE, CloseFile> m_file;
 };
 
-// "%LOCALAPPDATA%\Kelvaro\autosave.log", its folder made when missing; empty
+// "%LOCALAPPDATA%\Kelvaro\<fileName>", its folder made when missing; empty
 // when there is no such folder.
-std::string DefaultLogPath();
+std::string LogFilePath(const std::string& fileName);
