@@ -47,7 +47,7 @@ int OpenFlagsOf(unsigned flags) {
     if (flags & CDiskFile::modeCreateNew) {
         oflags |= O_CREAT | O_EXCL;
     } else if (flags & CFile::modeCreate) {
-        oflags |= O_CREAT | O_TRUNC;
+        oflags |= (flags & CFile::modeNoTruncate) ? O_CREAT : O_CREAT | O_TRUNC;
     }
     return oflags | O_CLOEXEC;
 }

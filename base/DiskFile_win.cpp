@@ -3,6 +3,7 @@
 #include "DiskFile.h"
 #include "FileException.h"
 #include "Win32Handles.h"
+#include "Win32Text.h"
 
 namespace {
 
@@ -57,7 +58,10 @@ DWORD DispositionOf(unsigned flags) {
     if (flags & CDiskFile::modeCreateNew) {
         return CREATE_NEW;
     }
-    return (flags & CFile::modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING;
+    if (flags & CFile::modeCreate) {
+        return (flags & CFile::modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
+    }
+    return OPEN_EXISTING;
 }
 
 }  // namespace
@@ -66,13 +70,14 @@ DWORD DispositionOf(unsigned flags) {
 // or pipe right after it.
 CDiskFile::CDiskFile(const std::string& path, unsigned flags) : m_strPath(path), m_hFile(kClosed) {
     const bool reading = OpensForReading(flags);
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
     if (reading && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         throw CFileException(CFileException::notRegularFile, 0, path);
     }
-    UniqueFileHandle file(CreateFileA(path.c_str(), AccessOf(flags), ShareOf(flags), nullptr,
-                                      DispositionOf(flags), FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFileHandle file(CreateFileW(WideFromUtf8(path).c_str(), AccessOf(flags), ShareOf(flags),
+                                      nullptr, DispositionOf(flags), FILE_ATTRIBUTE_NORMAL,
+                                      nullptr));
     if (!file) {
         ThrowLastError(path);
     }
@@ -138,14 +143,14 @@ void CDiskFile::Close() {
 }
 
 void CDiskFile::Rename(const std::string& from, const std::string& to) {
-    if (!MoveFileExA(from.c_str(), to.c_str(),
+    if (!MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ThrowLastError(to);
     }
 }
 
 bool CDiskFile::MoveIfFree(const std::string& from, const std::string& to) {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
         return true;
     }
     const DWORD error = GetLastError();
@@ -157,15 +162,16 @@ bool CDiskFile::MoveIfFree(const std::string& from, const std::string& to) {
 }
 
 void CDiskFile::MakeFolder(const std::string& path) {
-    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (!CreateDirectoryW(WideFromUtf8(path).c_str(), nullptr) &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
         ThrowLastError(path);
     }
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         throw CFileException(CFileException::notRegularFile, ERROR_DIRECTORY, path);
     }
 }
 
 bool CDiskFile::Remove(const std::string& path) noexcept {
-    return DeleteFileA(path.c_str()) != FALSE;
+    return DeleteFileW(WideFromUtf8(path).c_str()) != FALSE;
 }

@@ -16,6 +16,8 @@ public:
         shareDenyWrite = 0x0020,
         modeCreate = 0x1000,
         typeBinary = 0x8000,
+        // With modeCreate: an existing file is opened as it is, not emptied.
+        modeNoTruncate = 0x10000,
     };
 
     CFile() = default;

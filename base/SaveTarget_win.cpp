@@ -2,14 +2,16 @@
 
 #include "SaveTarget.h"
 #include "Win32Handles.h"
+#include "Win32Text.h"
 
 namespace {
 
 // A handle that only asks about the file: no read or write access, so it
 // opens whatever the sharing of others, and never a device's data.
 HANDLE OpenForQuery(const std::string& path) {
-    return CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return CreateFileW(WideFromUtf8(path).c_str(), 0,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 }  // namespace
@@ -17,7 +19,7 @@ HANDLE OpenForQuery(const std::string& path) {
 SaveTarget InspectSaveTarget(const std::string& path) {
     SaveTarget target;
     target.path = path;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
     const UniqueFileHandle file(OpenForQuery(path));
     if (!file) {
         return target;

@@ -1,8 +1,9 @@
 #pragma once
 
-// The common Save (or Open) dialog around one OPENFILENAME record, which
+// The common Save (or Open) dialog around one OPENFILENAMEW record, which
 // its owner may adjust before DoModal. The chosen name is kept from one
-// DoModal to the next.
+// DoModal to the next. The wide dialog, so that any folder's name can be
+// chosen; the name is handed out in UTF-8, as the file objects take it.
 
 #include <windows.h>
 
@@ -12,18 +13,19 @@
 
 class CFileDialog {
 public:
-    CFileDialog(BOOL openFileDialog, const char* defaultExtension, const char* fileName,
-                DWORD flags, const char* filter, HWND parent);
+    CFileDialog(BOOL openFileDialog, const wchar_t* defaultExtension, const wchar_t* fileName,
+                DWORD flags, const wchar_t* filter, HWND parent);
     CFileDialog(const CFileDialog&) = delete;
     CFileDialog& operator=(const CFileDialog&) = delete;
 
     // IDOK when the user chose a file, IDCANCEL otherwise.
     INT_PTR DoModal();
-    std::string GetPathName() const { return m_szFileName; }
+    std::string GetPathName() const;
 
-    OPENFILENAMEA m_ofn;
+    OPENFILENAMEW m_ofn;
 
 private:
     BOOL m_bOpenFileDialog;
-    char m_szFileName[MAX_PATH];
+    // A name of up to 32767 characters, the longest Windows takes.
+    wchar_t m_szFileName[32768];
 };

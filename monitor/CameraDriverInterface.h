@@ -10,7 +10,7 @@
 
 namespace camera {
 
-// Camera key, written by the driver; opened with KEY_ALL_ACCESS, never created.
+// Camera key, written by the driver; never created by the viewer.
 constexpr char kCameraKey[] = "SOFTWARE\\Quelbrin\\ORBEX\\VXRA862";
 // 3: a new snapshot is in the raw file; 0 or missing: hide the viewer and
 // clear the client's values; anything else: no action. The viewer answers 3
@@ -29,8 +29,25 @@ constexpr char kSnapshotCustomClient[] = "SnapshotCustomClient";
 constexpr char kSnapshotStatus[] = "SnapshotStatus";
 // The client key name's buffer, the terminating NUL included.
 constexpr int kClientKeyNameBytes = 260;
-// The group granted read and write access to a client key created on NT.
-constexpr char kClientKeyTrustee[] = "USERS";
+// The group granted read and write access to a client key created on NT:
+// BUILTIN\\Users by its well-known SID, which no translation renames.
+constexpr char kClientKeyTrustee[] = "S-1-5-32-545";
+
+// The rights each use of a key asks for, and no more (Win32 KEY_* values).
+// The installer grants Users the handshake's rights on the camera key and
+// the right to create subkeys of the client keys' parent.
+constexpr uint32_t kKeyQueryValue = 0x0001;
+constexpr uint32_t kKeySetValue = 0x0002;
+constexpr uint32_t kKeyCreateSubKey = 0x0004;
+constexpr uint32_t kKeyNotify = 0x0010;
+// Reading DriverDesc and USB_ConnectOk.
+constexpr uint32_t kCameraReadAccess = kKeyQueryValue;
+// Reading SnapShotStatus, answering it, and waiting for its changes.
+constexpr uint32_t kCameraHandshakeAccess = kKeyQueryValue | kKeySetValue | kKeyNotify;
+// Reading and writing the client's registration and status.
+constexpr uint32_t kClientKeyAccess = kKeyQueryValue | kKeySetValue;
+// The parent of every client key, where they are created.
+constexpr char kClientKeyParent[] = "SOFTWARE\\Quelbrin";
 
 // Named kernel objects.
 constexpr char kInstanceMutex[] = "Mutex-SnapshotRefreshEventA862";

@@ -2,7 +2,9 @@
 // driver's USB_ConnectOk drops from 55 to 0. Once owed, the stop and start
 // are attempted at every check until a start made here is seen running.
 // The check runs only on the platform versions it was made for (any 5.x and
-// any x.0); elsewhere it owes nothing.
+// any x.0); elsewhere it owes nothing. A session that is not at the console
+// only keeps its reading: the console session's viewer restarts the service.
+// A restart that Windows refuses is logged once per reconnect.
 #include <algorithm>
 
 #include "CameraDriverInterface.h"
@@ -38,7 +40,9 @@ void CSnapshotMonitor::CheckDeviceReconnect() {
     RegistryApi& registry = m_platform.registry;
     uint32_t reading = static_cast<uint32_t>(camera::kUnreadableConnectState);
     {
-        const UniqueRegistryKey key = OwnKey(registry, registry.OpenKeyEx(camera::kCameraKey));
+        OsHandle opened = nullptr;
+        registry.OpenKeyEx(camera::kCameraKey, camera::kCameraReadAccess, opened);
+        const UniqueRegistryKey key = OwnKey(registry, opened);
         if (key.Get() != nullptr) {
             uint32_t size = sizeof reading;
             registry.QueryValue(key.Get(), camera::kUsbConnectOk, &reading, size);
@@ -47,8 +51,12 @@ void CSnapshotMonitor::CheckDeviceReconnect() {
     const int32_t state = static_cast<int32_t>(reading);
     if (state == camera::kDisconnectedState && m_nLastConnectState == camera::kConnectedState) {
         m_bRestartPending = true;
+        m_bServiceRefusalLogged = false;
     }
     m_nLastConnectState = state;
+    if (!m_platform.system.IsActiveConsoleSession()) {
+        m_bRestartPending = false;
+    }
     if (!m_bRestartPending) {
         return;
     }
@@ -56,14 +64,34 @@ void CSnapshotMonitor::CheckDeviceReconnect() {
     ServiceControlApi& services = m_platform.services;
     const UniqueServiceHandle manager = OwnServiceHandle(services, services.OpenManager());
     if (!manager) {
+        ReportServiceRefusal("the service control manager refused a connection");
         return;
     }
     const UniqueServiceHandle service = OwnServiceHandle(
         services, services.OpenNamedService(manager.Get(), camera::kStillImageService));
-    if (service) {
-        StopService(service.Get());
-        StartService(service.Get());
+    if (!service) {
+        ReportServiceRefusal("the service could not be opened to query, stop and start it");
+        return;
     }
+    StopService(service.Get());
+    StartService(service.Get());
+}
+
+void CSnapshotMonitor::ReportServiceRefusal(const std::string& what) {
+    if (m_bServiceRefusalLogged) {
+        return;
+    }
+    m_bServiceRefusalLogged = true;
+    const uint32_t error = m_platform.system.LastError();
+    std::string line = std::string("cannot restart the still image service \"") +
+                       camera::kStillImageService + "\" after the camera reconnected: " + what +
+                       " (error " + std::to_string(error) + ")";
+    if (error == static_cast<uint32_t>(win32::kErrorAccessDenied)) {
+        line +=
+            "; only administrators may stop and start it: unplug and replug the camera, "
+            "or restart Windows, if it stops answering";
+    }
+    m_platform.log.Line(line);
 }
 
 void CSnapshotMonitor::StopService(OsHandle service) {
@@ -73,6 +101,7 @@ void CSnapshotMonitor::StopService(OsHandle service) {
         return;
     }
     if (!services.Stop(service, status)) {
+        ReportServiceRefusal("the service did not accept the stop");
         return;
     }
     WaitWhilePending(service, status, win32::kServiceStopPending);
@@ -87,7 +116,11 @@ void CSnapshotMonitor::StartService(OsHandle service) {
     if (!services.Query(service, status) || status.currentState == win32::kServiceRunning) {
         return;
     }
-    if (!services.Start(service) || !services.Query(service, status)) {
+    if (!services.Start(service)) {
+        ReportServiceRefusal("the service did not start");
+        return;
+    }
+    if (!services.Query(service, status)) {
         return;
     }
     WaitWhilePending(service, status, win32::kServiceStartPending);

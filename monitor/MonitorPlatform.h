@@ -8,22 +8,28 @@
 #include <cstdint>
 #include <string>
 
+#include "program/MessageLog.h"
+
 using OsHandle = void*;
 
-// The registry under HKEY_LOCAL_MACHINE.
+// The registry under HKEY_LOCAL_MACHINE. Keys are opened with the rights
+// their use needs and no more: a standard user holds only those the
+// installer grants.
 class RegistryApi {
 public:
     virtual ~RegistryApi() = default;
-    // RegOpenKeyExA(HKLM, path, 0, KEY_ALL_ACCESS); null when it fails.
-    virtual OsHandle OpenKeyEx(const char* path) = 0;
+    // RegOpenKeyExA(HKLM, path, 0, access): the error code, the key when it
+    // is 0.
+    virtual long OpenKeyEx(const char* path, uint32_t access, OsHandle& key) = 0;
     // RegOpenKeyA(HKLM, path): the error code, the key when it is 0.
     virtual long OpenKey(const char* path, OsHandle& key) = 0;
     // RegCreateKeyA(HKLM, path); null when it fails.
     virtual OsHandle CreateKey(const char* path) = 0;
     // RegCreateKeyExA(HKLM, path, 0, no class, REG_OPTION_NON_VOLATILE,
-    // KEY_ALL_ACCESS, attributes with `descriptor`, not inherited); null when
-    // it fails.
-    virtual OsHandle CreateKeyEx(const char* path, void* descriptor) = 0;
+    // access, attributes with `descriptor`, not inherited): the error code,
+    // the key when it is 0.
+    virtual long CreateKeyEx(const char* path, uint32_t access, void* descriptor,
+                             OsHandle& key) = 0;
     // RegQueryValueExA into `size` bytes at `data` (null: size only). Returns
     // the error code; `size` becomes the value's length.
     virtual long QueryValue(OsHandle key, const char* name, void* data, uint32_t& size) = 0;
@@ -32,7 +38,8 @@ public:
     virtual void CloseKey(OsHandle key) = 0;
 };
 
-// One EXPLICIT_ACCESS entry naming its trustee by name.
+// One EXPLICIT_ACCESS entry naming its trustee by SID, since the names of
+// groups are translated.
 struct AccessGrant {
     uint32_t permissions;  // grfAccessPermissions
     int mode;              // grfAccessMode
@@ -40,7 +47,7 @@ struct AccessGrant {
     int multipleTrusteeOperation;
     int trusteeForm;
     int trusteeType;
-    const char* trusteeName;  // ptstrName
+    const char* trusteeSid;  // the SID in string form, e.g. "S-1-5-32-545"
 };
 
 // Access lists and security descriptors.
@@ -50,8 +57,9 @@ public:
     // GetSecurityInfo(key, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION): the
     // DACL and the descriptor holding it; 0 on success.
     virtual uint32_t GetKeyDacl(OsHandle key, void*& descriptor, void*& dacl) = 0;
-    // SetEntriesInAclA(1, &grant, oldDacl, &newAcl): the old DACL merged with
-    // the grant; 0 on success.
+    // SetEntriesInAclA(1, &grant, oldDacl, &newAcl) with the trustee's SID
+    // made from its string form: the old DACL merged with the grant; 0 on
+    // success.
     virtual uint32_t MergeIntoAcl(const AccessGrant& grant, void* oldDacl, void*& newAcl) = 0;
     // SECURITY_DESCRIPTOR_MIN_LENGTH of the platform.
     virtual size_t DescriptorMinLength() = 0;
@@ -83,9 +91,11 @@ struct ServiceStatus {
 class ServiceControlApi {
 public:
     virtual ~ServiceControlApi() = default;
-    // OpenSCManagerA(local, default database, SC_MANAGER_ALL_ACCESS).
+    // OpenSCManagerA(local, default database, SC_MANAGER_CONNECT); null when
+    // it fails, with the reason in the last error.
     virtual OsHandle OpenManager() = 0;
-    // OpenServiceA(manager, name, SERVICE_ALL_ACCESS).
+    // OpenServiceA(manager, name, SERVICE_QUERY_STATUS | SERVICE_STOP |
+    // SERVICE_START); null when it fails, with the reason in the last error.
     virtual OsHandle OpenNamedService(OsHandle manager, const char* name) = 0;
     virtual bool Query(OsHandle service, ServiceStatus& status) = 0;
     // ControlService(service, SERVICE_CONTROL_STOP, &status).
@@ -102,11 +112,16 @@ struct PlatformVersion {
     uint32_t platformId;  // 2: the NT family
 };
 
-// Process-wide facts and services: version, last error, time, output.
+// Process-wide facts and services: version, session, last error, time,
+// output.
 class SystemApi {
 public:
     virtual ~SystemApi() = default;
     virtual PlatformVersion GetVersion() = 0;
+    // True while this process's session is the one attached to the physical
+    // console (WTSGetActiveConsoleSessionId): only that session's programs
+    // answer the camera.
+    virtual bool IsActiveConsoleSession() = 0;
     virtual uint32_t LastError() = 0;
     virtual void Sleep(uint32_t milliseconds) = 0;
     // A monotonic clock in milliseconds.
@@ -115,13 +130,14 @@ public:
     virtual void Print(const std::string& text) = 0;
 };
 
-// Everything the monitor needs from the platform.
+// Everything the monitor needs from the platform, and where its messages go.
 struct MonitorPlatform {
     RegistryApi& registry;
     AccessControlApi& accessControl;
     EventApi& events;
     ServiceControlApi& services;
     SystemApi& system;
+    MessageLog& log;
 };
 
 // Win32 constants the portable logic compares with.
@@ -135,10 +151,13 @@ constexpr uint32_t kServiceStartPending = 2;
 constexpr uint32_t kServiceStopPending = 3;
 constexpr uint32_t kServiceRunning = 4;
 constexpr uint32_t kKeyReadWrite = 0x2001F;  // KEY_READ | KEY_WRITE
+constexpr long kErrorSuccess = 0;
+constexpr long kErrorFileNotFound = 2;
+constexpr long kErrorAccessDenied = 5;
 constexpr int kGrantAccess = 1;
 constexpr uint32_t kSubContainersAndObjectsInherit = 3;
 constexpr int kNoMultipleTrustee = 0;
-constexpr int kTrusteeIsName = 1;
+constexpr int kTrusteeIsSid = 0;
 constexpr int kTrusteeIsWellKnownGroup = 5;
 constexpr uint32_t kSecurityDescriptorRevision = 1;
 }  // namespace win32

@@ -14,7 +14,9 @@ CSnapshotMonitor::~CSnapshotMonitor() = default;
 // seen only after a restart.
 void CSnapshotMonitor::ReadDriverDesc() {
     RegistryApi& registry = m_platform.registry;
-    const UniqueRegistryKey camera = OwnKey(registry, registry.OpenKeyEx(camera::kCameraKey));
+    OsHandle opened = nullptr;
+    registry.OpenKeyEx(camera::kCameraKey, camera::kCameraReadAccess, opened);
+    const UniqueRegistryKey camera = OwnKey(registry, opened);
     if (camera) {
         m_pszDriverDesc = ReadText(registry, camera.Get(), camera::kDriverDesc);
     }

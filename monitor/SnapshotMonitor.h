@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "MonitorPlatform.h"
+#include "program/LoggedCondition.h"
 
 class CSnapshotMonitor {
 public:
@@ -75,13 +77,23 @@ protected:
     int32_t m_nLastConnectState = 55;
     // A stop and start of the still image service is owed.
     bool m_bRestartPending = false;
+    // A refused restart has been logged since the last reconnect.
+    bool m_bServiceRefusalLogged = false;
 
 private:
     void ReadDriverDesc();
     void Close();
+    // True while this session answers the camera; logs the changes.
+    bool AnswersInThisSession();
+    bool DriverDescNamesOneKey(const char* driverDesc);
+    // The camera key with the handshake's rights; null, logged, when refused.
+    OsHandle OpenCameraKeyForHandshake();
     // Opens or creates the client key for this poll; null without one.
     OsHandle OpenClientKey(const char* name, bool& abandonPoll);
     OsHandle CreateSecuredClientKey(const char* name, bool& abandonPoll);
+    void ReportClientKeyCreation(const char* name, long result);
+    // Logs the first refusal of the service restart after each reconnect.
+    void ReportServiceRefusal(const std::string& what);
     void HandleSnapshotStatus(OsHandle cameraKey, OsHandle clientKey);
     void StopService(OsHandle service);
     void StartService(OsHandle service);
@@ -91,4 +103,8 @@ private:
 
     const MonitorPlatform m_platform;
     bool m_bExitTaken = false;
+    LoggedCondition m_passiveSession{m_platform.log};
+    LoggedCondition m_cameraKeyUnusable{m_platform.log};
+    LoggedCondition m_clientKeyUnusable{m_platform.log};
+    LoggedCondition m_unusableDriverDesc{m_platform.log};
 };

@@ -1,8 +1,7 @@
 #include "SnapshotApp.h"
 
-#include <cstdio>
-
 #include "AboutDlg.h"
+#include "ViewerLog.h"
 #include "monitor/CameraDriverInterface.h"
 #include "res/resource.h"
 
@@ -25,10 +24,11 @@ BOOL CSnapshotApp::InitInstance() {
     if (!m_hMutex || GetLastError() == ERROR_ALREADY_EXISTS) {
         return FALSE;
     }
+    ViewerLog().Line("started");
     m_pFrame = std::make_unique<CSnapshotFrame>();
     m_pMainWnd = m_pFrame.get();
     if (!m_pFrame->LoadFrame(IDR_MAINFRAME, kFrameStyle)) {
-        std::fputs("kelvaro: the main window could not be created\n", stderr);
+        ViewerLog().Line("the main window could not be created");
         return FALSE;
     }
     ShowWindow(m_pFrame->m_hWnd, SW_HIDE);

@@ -2,12 +2,12 @@
 // picture, shows the frame topmost and fitted to the picture, sets up the
 // scroll bars, renders the picture into the view's memory DC and repaints.
 // A snapshot that can't be loaded changes nothing on the screen.
-#include <cstdio>
 #include <new>
 #include <string>
 
 #include "SnapshotFrame.h"
 #include "SnapshotLayout.h"
+#include "ViewerLog.h"
 #include "base/DiskFile.h"
 #include "base/FileException.h"
 #include "image/SnapshotFiles.h"
@@ -54,8 +54,8 @@ std::unique_ptr<CFile> CSnapshotFrame::OpenRawSnapshot() {
         return file;
     }
     if (!ExitTaken()) {
-        std::fprintf(stderr, "kelvaro: snapshot not shown: %s%s\n", failure.c_str(),
-                     outcome == OpenAttempt::held ? "; still held after 1 s, given up" : "");
+        ViewerLog().Line("snapshot not shown: " + failure +
+                         (outcome == OpenAttempt::held ? "; still held after 1 s, given up" : ""));
     }
     return nullptr;
 }
@@ -65,14 +65,14 @@ int CSnapshotFrame::DisplaySnapshot(CFile& file) {
         try {
             m_wndView.m_pImage = std::make_unique<CSnapshotImage>(PictureSize{640, 480});
         } catch (const std::bad_alloc&) {
-            std::fputs("kelvaro: no memory for the picture\n", stderr);
+            ViewerLog().Line("snapshot not shown: no memory for the picture");
             return 0;
         }
     }
     const SnapshotFileResult loaded =
         LoadRawSnapshot(*m_wndView.m_pImage, file, camera::kRawSnapshotPath);
     if (!loaded.Ok()) {
-        std::fprintf(stderr, "kelvaro: snapshot not shown: %s\n", loaded.reason.c_str());
+        ViewerLog().Line("snapshot not shown: " + loaded.reason);
         return 0;
     }
     PictureSize size = {};
@@ -84,7 +84,7 @@ int CSnapshotFrame::DisplaySnapshot(CFile& file) {
     const int rendered = m_wndView.m_pImage->Render(dc, m_wndView.m_hMemDC.Get());
     ReleaseDC(m_wndView.m_hWnd, dc);
     if (rendered != IMG_OK) {
-        std::fprintf(stderr, "kelvaro: picture not rendered: %s\n", DescribeImageResult(rendered));
+        ViewerLog().Line(std::string("picture not rendered: ") + DescribeImageResult(rendered));
     }
     InvalidateRect(m_wndView.m_hWnd, nullptr, FALSE);
     ShowPictureSize();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "ViewerLog.h"
 #include "base/File.h"
 #include "framework/MenuPrompt.h"
 #include "framework/WinApp.h"
@@ -18,18 +19,36 @@ namespace {
 // saved: the image and the memory DC are only ever touched by this thread.
 constexpr UINT WM_DISPLAY_SNAPSHOT = WM_APP + 1;
 
+// Sizes at 96 DPI, scaled with the system's DPI (the program is DPI aware);
+// the picture itself is always shown pixel for pixel.
 constexpr int kFrameWidth = 352;
 constexpr int kFrameHeight = 288;
 constexpr char kCaption[] = "Kelvaro";
-constexpr char kBitmapFilter[] = "Bitmap Files (*.bmp)\0*.bmp\0";
+constexpr wchar_t kBitmapFilter[] = L"Bitmap Files (*.bmp)\0*.bmp\0";
 constexpr DWORD kViewStyle = WS_CHILD | WS_VISIBLE | WS_BORDER;
 constexpr DWORD kStatusBarStyle = WS_CHILD | WS_VISIBLE | kBarStyleBottom;
 constexpr int kSizePaneWidth = 50;
+constexpr int kBaseDpi = 96;
+
+// The system DPI, read once: a system-aware program keeps it for its life.
+int SystemDpi() {
+    static const int dpi = [] {
+        HDC screen = GetDC(nullptr);
+        const int logPixels = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        return logPixels > 0 ? logPixels : kBaseDpi;
+    }();
+    return dpi;
+}
+
+int Scaled(int pixelsAt96Dpi) {
+    return MulDiv(pixelsAt96Dpi, SystemDpi(), kBaseDpi);
+}
 
 }  // namespace
 
 CSnapshotFrame::CSnapshotFrame()
-    : CSnapshotMonitor(Win32MonitorPlatform()),
+    : CSnapshotMonitor(Win32MonitorPlatform(ViewerLog())),
       m_dlgSave(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, nullptr) {
 }
 
@@ -45,8 +64,8 @@ BOOL CSnapshotFrame::PreCreateWindow(CREATESTRUCTA& cs) {
     if (!CFrameWnd::PreCreateWindow(cs)) {
         return FALSE;
     }
-    cs.cx = kFrameWidth;
-    cs.cy = kFrameHeight;
+    cs.cx = Scaled(kFrameWidth);
+    cs.cy = Scaled(kFrameHeight);
     cs.lpszName = kCaption;
     cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
     cs.lpszClass = RegisterWndClass(0);
@@ -69,12 +88,12 @@ int CSnapshotFrame::OnCreate(CREATESTRUCTA* cs) {
         return -1;
     }
     m_wndStatusBar.SetPaneInfo(0, 0, kPaneStretch | kPaneNoBorders, 0);
-    m_wndStatusBar.SetPaneInfo(1, 0, kPaneNormal, kSizePaneWidth);
+    m_wndStatusBar.SetPaneInfo(1, 0, kPaneNormal, Scaled(kSizePaneWidth));
     SetMessageText(kIdleMessageId);
 
     m_dlgSave.m_ofn.hwndOwner = m_hWnd;
     m_dlgSave.m_ofn.lpstrFilter = kBitmapFilter;
-    m_dlgSave.m_ofn.lpstrDefExt = "bmp";
+    m_dlgSave.m_ofn.lpstrDefExt = L"bmp";
 
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
     SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
@@ -153,7 +172,7 @@ BOOL CSnapshotFrame::OnCommand(UINT id) {
 void CSnapshotFrame::OnFileSaveAs() {
     PictureSize size = {};
     if (!m_wndView.m_pImage || m_wndView.m_pImage->GetSize(size) != IMG_OK) {
-        std::fputs("kelvaro: Save As: no picture to save\n", stderr);
+        ViewerLog().Line("Save As: no picture to save");
         return;
     }
     if (m_dlgSave.DoModal() != IDOK) {
@@ -162,7 +181,7 @@ void CSnapshotFrame::OnFileSaveAs() {
     const SnapshotFileResult saved =
         SaveSnapshotFile(*m_wndView.m_pImage, m_dlgSave.GetPathName(), ImageFileFormat::bmp);
     if (!saved.Ok()) {
-        std::fprintf(stderr, "kelvaro: Save As: %s\n", saved.reason.c_str());
+        ViewerLog().Line("Save As: " + saved.reason);
     }
 }
 

@@ -1,8 +1,22 @@
 #include <windows.h>
 
 #include <aclapi.h>
+#include <sddl.h>
 
 #include "Win32Platform.h"
+#include "base/UniqueHandle.h"
+
+namespace {
+
+// The SID ConvertStringSidToSidA allocated, freed with LocalFree.
+struct LocalSidTraits {
+    using type = PSID;
+    static type Invalid() noexcept { return nullptr; }
+    static void Close(type sid) noexcept { ::LocalFree(sid); }
+};
+using UniqueLocalSid = UniqueHandle<LocalSidTraits>;
+
+}  // namespace
 
 uint32_t Win32AccessControl::GetKeyDacl(OsHandle key, void*& descriptor, void*& dacl) {
     PACL oldDacl = nullptr;
@@ -16,6 +30,11 @@ uint32_t Win32AccessControl::GetKeyDacl(OsHandle key, void*& descriptor, void*& 
 }
 
 uint32_t Win32AccessControl::MergeIntoAcl(const AccessGrant& grant, void* oldDacl, void*& newAcl) {
+    PSID sid = nullptr;
+    if (!ConvertStringSidToSidA(grant.trusteeSid, &sid)) {
+        return GetLastError();
+    }
+    const UniqueLocalSid owned(sid);
     EXPLICIT_ACCESS_A entry = {};
     entry.grfAccessPermissions = grant.permissions;
     entry.grfAccessMode = static_cast<ACCESS_MODE>(grant.mode);
@@ -25,7 +44,7 @@ uint32_t Win32AccessControl::MergeIntoAcl(const AccessGrant& grant, void* oldDac
         static_cast<MULTIPLE_TRUSTEE_OPERATION>(grant.multipleTrusteeOperation);
     entry.Trustee.TrusteeForm = static_cast<TRUSTEE_FORM>(grant.trusteeForm);
     entry.Trustee.TrusteeType = static_cast<TRUSTEE_TYPE>(grant.trusteeType);
-    entry.Trustee.ptstrName = const_cast<char*>(grant.trusteeName);
+    entry.Trustee.ptstrName = static_cast<char*>(sid);
     PACL merged = nullptr;
     const DWORD result = SetEntriesInAclA(1, &entry, static_cast<PACL>(oldDacl), &merged);
     newAcl = merged;

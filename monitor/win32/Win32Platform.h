@@ -6,20 +6,13 @@
 
 class Win32Registry : public RegistryApi {
 public:
-    // The access OpenKeyEx asks for; the monitor's is KEY_ALL_ACCESS.
-    explicit Win32Registry(uint32_t openAccess = kAllAccess) : m_openAccess(openAccess) {}
-
-    OsHandle OpenKeyEx(const char* path) override;
+    long OpenKeyEx(const char* path, uint32_t access, OsHandle& key) override;
     long OpenKey(const char* path, OsHandle& key) override;
     OsHandle CreateKey(const char* path) override;
-    OsHandle CreateKeyEx(const char* path, void* descriptor) override;
+    long CreateKeyEx(const char* path, uint32_t access, void* descriptor, OsHandle& key) override;
     long QueryValue(OsHandle key, const char* name, void* data, uint32_t& size) override;
     void SetDword(OsHandle key, const char* name, uint32_t value) override;
     void CloseKey(OsHandle key) override;
-
-private:
-    static constexpr uint32_t kAllAccess = 0xF003F;  // KEY_ALL_ACCESS
-    uint32_t m_openAccess;
 };
 
 class Win32AccessControl : public AccessControlApi {
@@ -54,6 +47,7 @@ public:
 class Win32System : public SystemApi {
 public:
     PlatformVersion GetVersion() override;
+    bool IsActiveConsoleSession() override;
     uint32_t LastError() override;
     void Sleep(uint32_t milliseconds) override;
     uint64_t NowMs() override;
@@ -64,5 +58,5 @@ private:
     uint64_t m_wraps = 0;
 };
 
-// The process's one set of real seams.
-MonitorPlatform Win32MonitorPlatform();
+// The process's one set of real seams, its messages going to `log`.
+MonitorPlatform Win32MonitorPlatform(MessageLog& log);

@@ -1,8 +1,12 @@
 #include <windows.h>
 
 #include "Win32Platform.h"
+#include "monitor/CameraDriverInterface.h"
 
-static_assert(KEY_ALL_ACCESS == 0xF003F, "the monitor opens with KEY_ALL_ACCESS");
+static_assert(camera::kKeyQueryValue == KEY_QUERY_VALUE && camera::kKeySetValue == KEY_SET_VALUE &&
+                  camera::kKeyCreateSubKey == KEY_CREATE_SUB_KEY &&
+                  camera::kKeyNotify == KEY_NOTIFY,
+              "the rights the monitor asks for are Win32's");
 
 namespace {
 HKEY AsKey(OsHandle key) {
@@ -10,10 +14,11 @@ HKEY AsKey(OsHandle key) {
 }
 }  // namespace
 
-OsHandle Win32Registry::OpenKeyEx(const char* path) {
-    HKEY key = nullptr;
-    RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, m_openAccess, &key);
-    return key;
+long Win32Registry::OpenKeyEx(const char* path, uint32_t access, OsHandle& key) {
+    HKEY opened = nullptr;
+    const LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access, &opened);
+    key = result == ERROR_SUCCESS ? opened : nullptr;
+    return result;
 }
 
 long Win32Registry::OpenKey(const char* path, OsHandle& key) {
@@ -29,15 +34,18 @@ OsHandle Win32Registry::CreateKey(const char* path) {
     return key;
 }
 
-OsHandle Win32Registry::CreateKeyEx(const char* path, void* descriptor) {
+long Win32Registry::CreateKeyEx(const char* path, uint32_t access, void* descriptor,
+                                OsHandle& key) {
     SECURITY_ATTRIBUTES attributes = {};
     attributes.nLength = sizeof attributes;
     attributes.lpSecurityDescriptor = descriptor;
     attributes.bInheritHandle = FALSE;
-    HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                    &attributes, &key, nullptr);
-    return key;
+    HKEY created = nullptr;
+    const LONG result =
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                        &attributes, &created, nullptr);
+    key = result == ERROR_SUCCESS ? created : nullptr;
+    return result;
 }
 
 long Win32Registry::QueryValue(OsHandle key, const char* name, void* data, uint32_t& size) {

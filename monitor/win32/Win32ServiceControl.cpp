@@ -16,11 +16,12 @@ void Copy(const SERVICE_STATUS& from, ServiceStatus& to) {
 }  // namespace
 
 OsHandle Win32ServiceControl::OpenManager() {
-    return OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    return OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
 }
 
 OsHandle Win32ServiceControl::OpenNamedService(OsHandle manager, const char* name) {
-    return OpenServiceA(AsService(manager), name, SERVICE_ALL_ACCESS);
+    return OpenServiceA(AsService(manager), name,
+                        SERVICE_QUERY_STATUS | SERVICE_STOP | SERVICE_START);
 }
 
 bool Win32ServiceControl::Query(OsHandle service, ServiceStatus& status) {

@@ -7,8 +7,9 @@
 PlatformVersion Win32System::GetVersion() {
     OSVERSIONINFOA info = {};
     info.dwOSVersionInfoSize = sizeof info;
-    // The reconnect check's version gate relies on what GetVersionExA reports,
-    // so the program's manifest declares no supported OS.
+    // The manifest declares every system from Vista to Windows 10/11, so
+    // GetVersionExA reports each truthfully (without it Windows 8 to 11 say
+    // 6.2), and Windows 10 and 11 (10.0) pass the reconnect check's gate.
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -18,6 +19,17 @@ PlatformVersion Win32System::GetVersion() {
 #pragma GCC diagnostic pop
 #endif
     return {info.dwMajorVersion, info.dwMinorVersion, info.dwPlatformId};
+}
+
+// Without a console session (before Vista's services and logons settle, or
+// on a server without one) every session may answer, as before.
+bool Win32System::IsActiveConsoleSession() {
+    const DWORD console = WTSGetActiveConsoleSessionId();
+    DWORD own = 0;
+    if (console == 0xFFFFFFFF || !ProcessIdToSessionId(GetCurrentProcessId(), &own)) {
+        return true;
+    }
+    return own == console;
 }
 
 uint32_t Win32System::LastError() {
@@ -43,11 +55,11 @@ void Win32System::Print(const std::string& text) {
     std::fflush(stdout);
 }
 
-MonitorPlatform Win32MonitorPlatform() {
+MonitorPlatform Win32MonitorPlatform(MessageLog& log) {
     static Win32Registry registry;
     static Win32AccessControl accessControl;
     static Win32Events events;
     static Win32ServiceControl services;
     static Win32System system;
-    return {registry, accessControl, events, services, system};
+    return {registry, accessControl, events, services, system, log};
 }

@@ -103,12 +103,13 @@ protected:
         });
     }
     void Run() {
-        AutosaveClient client(registry, registry, signals, saver, log);
+        AutosaveClient client(registry, system, signals, saver, log);
         client.Run();
     }
 
     CallLog calls;
     FakeRegistry registry{calls};
+    FakeSystem system{calls};
     FakeSignals signals;
     FakeSaver saver;
     FakeLog log;
@@ -192,7 +193,7 @@ TEST_F(Autosave, EveryOutcomeOfASaveEndsWithTheStatusBackAtZero) {
         signals.viewerRunning = c.viewerRunning;
         registry.SetDwordValue(kClientKey, camera::kSnapshotStatus, 0);
         signals.steps.push_back([&] { return HandOver(); });
-        AutosaveClient(registry, registry, signals, saver, log).Run();
+        AutosaveClient(registry, system, signals, saver, log).Run();
         EXPECT_EQ(saver.saves, 1);
         EXPECT_EQ(signals.viewerSignals, c.viewerSignals);
         EXPECT_EQ(Client(camera::kSnapshotStatus), 0u);
@@ -240,4 +241,32 @@ TEST_F(Autosave, AnExitWhileWaitingForTheKeysWritesNothing) {
     Run();
     EXPECT_FALSE(registry.HasValue(kClientKey, camera::kSnapshotCustomClient));
     EXPECT_EQ(registry.OpenHandles(), 0);
+}
+
+TEST_F(Autosave, RegistersOnlyWhileItsSessionIsAtTheConsole) {
+    system.activeSession = false;
+    Then([&] { EXPECT_EQ(Client(camera::kSnapshotCustomClient), 99u) << "not registered"; });
+    Then([&] { system.activeSession = true; });
+    Then([&] { EXPECT_EQ(Client(camera::kSnapshotCustomClient), 1u); });
+    Then([&] { system.activeSession = false; });
+    Then([&] { EXPECT_EQ(Client(camera::kSnapshotCustomClient), 0u) << "switched away"; });
+    Run();
+    EXPECT_EQ(Client(camera::kSnapshotCustomClient), 0u);
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& line) {
+                                return line.find("not the one at the console") != std::string::npos;
+                            }),
+              2);
+    EXPECT_FALSE(log.Has("unregistered"))
+        << "a passive client leaves the registration alone at exit";
+}
+
+TEST_F(Autosave, OpensTheKeysWithTheRightsItUsesAndNamesARefusal) {
+    registry.Grant(kClientKey, camera::kClientKeyAccess);
+    signals.steps.push_back([] { return ClientSignals::Wake::exit; });
+    Run();
+    EXPECT_EQ(registry.AskedFor(camera::kCameraKey), camera::kKeyQueryValue);
+    EXPECT_EQ(registry.AskedFor(kClientKey), camera::kClientKeyAccess | camera::kKeyNotify);
+    EXPECT_TRUE(log.Has("refused to open the client key"));
+    EXPECT_TRUE(log.Has("an administrator repairs"));
 }

@@ -33,6 +33,18 @@ bench() {
   done
   check "win64 kelvaro.exe starts hidden, answers and ends" viewer_runs "$work/win64/kelvaro.exe" ""
   check "win32 kelvaro.exe starts hidden, answers and ends" viewer_runs "$work/win32/kelvaro.exe" 32
+  check "every executable of both zips carries its manifest and version" resources_declared
+}
+# The win64 build's resource test, read over the zips' executables of both
+# architectures.
+resources_declared() {
+  local list="" exe
+  for exe in "$work"/win64/*.exe "$work"/win32/*.exe; do
+    list+="Z:${exe//\//\\};"
+  done
+  KELVARO_EXECUTABLES=$list "$root/scripts/wine-exec" \
+    "$root/build/win64/tests/program_resources_tests.exe" >"$work/resources.log" 2>&1 ||
+    { tail -n 20 "$work/resources.log"; return 1; }
 }
 if [ "${1:-}" = --bench ]; then
   bench
@@ -62,17 +74,27 @@ for arch in x86 x64; do
   check "$arch: name Kelvaro" [ "$(property ProductName "$arch")" = Kelvaro ]
   check "$arch: version $version" [ "$(property ProductVersion "$arch")" = "$version" ]
   check "$arch: publisher Kelvaro" [ "$(property Manufacturer "$arch")" = Kelvaro ]
-  check "$arch: the eight files" [ "$(table File "$arch" | tail -n +4 | cut -f3 | sort | tr '\n' ' ')" = \
-    "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-raw.exe kelvaro-stop.exe kelvaro.exe " ]
+  check "$arch: the ten files" [ "$(table File "$arch" | tail -n +4 | cut -f3 | sort | tr '\n' ' ')" = \
+    "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe " ]
   check "$arch: the Run values" [ "$(table Registry "$arch" | grep -c 'CurrentVersion\\Run')" -eq 2 ]
   check "$arch: Keep every snapshot, off by default" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' Feature | grep -q 'Autosave.*Keep every snapshot.*1000'"
-  check "$arch: stop before removing, start after installing" \
-    [ "$(table CustomAction "$arch" | tail -n +4 | cut -f1 | sort | tr '\n' ' ')" = "StartAutosave StartViewer StopKelvaro " ]
+  check "$arch: stop, grant, take back and start" \
+    [ "$(table CustomAction "$arch" | tail -n +4 | cut -f1 | sort | tr '\n' ' ')" = "GrantAccess RevokeAccess StartAutosave StartViewer StopKelvaro " ]
+  check "$arch: stop before the files in use are looked for" bash -c \
+    "msiinfo export '$dist/kelvaro-$version-$arch.msi' InstallExecuteSequence | tr -d '\r' | awk -F'\t' '\$1 == \"StopKelvaro\" { s = \$3 } \$1 == \"InstallValidate\" { v = \$3 } END { exit !(s != \"\" && s < v) }'"
+  # msidbCustomActionTypeInScript 0x400 and msidbCustomActionTypeNoImpersonate 0x800.
+  grant_type=$(table CustomAction "$arch" | awk -F'\t' '$1 == "GrantAccess" { print $2 }')
+  check "$arch: grants elevated, as the system (deferred, no impersonation)" \
+    [ $((${grant_type:-0} & 0xC00)) -eq $((0xC00)) ]
   check "$arch: upgrades in place" bash -c "msiinfo export '$dist/kelvaro-$version-$arch.msi' Upgrade | grep -q WIX_UPGRADE_DETECTED"
 done
 check "x86 installs into the 32-bit Program Files" bash -c "msiinfo export '$dist/kelvaro-$version-x86.msi' Directory | grep -q '^ProgramFilesFolder'"
 check "x64 installs into the 64-bit Program Files" bash -c "msiinfo export '$dist/kelvaro-$version-x64.msi' Directory | grep -q '^ProgramFiles64Folder'"
+check "x86 refuses 64-bit Windows, naming the x64 package" bash -c \
+  "msiinfo export '$dist/kelvaro-$version-x86.msi' LaunchCondition | grep -q 'NOT VersionNT64.*kelvaro-$version-x64.msi'"
+check "x64 has no such condition" bash -c \
+  "! msiinfo export '$dist/kelvaro-$version-x64.msi' LaunchCondition 2>/dev/null | grep -q VersionNT64"
 
 "$root/scripts/wine-bench" run "$0" --bench || failures=$((failures + 1))
 
@@ -84,7 +106,9 @@ newer=$(awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }' <<<"$version")
 rm -rf "$root/build/wineprefix-install"
 KELVARO_WINEPREFIX=$root/build/wineprefix-install "$root/scripts/wine-bench" run \
   "$root/tests/dist/installer_test.sh" "$dist/kelvaro-$version-x64.msi" \
-  "$work/newer/kelvaro-$newer-x64.msi" "$newer" "$work/card.raw" || failures=$((failures + 1))
+  "$work/newer/kelvaro-$newer-x64.msi" "$newer" "$work/card.raw" \
+  "$dist/kelvaro-$version-x86.msi" "$root/build/win64/tests/key_security.exe" ||
+  failures=$((failures + 1))
 
 echo "dist tests: $passes passed here, $failures failed"
 [ "$failures" -eq 0 ]

@@ -3,11 +3,14 @@
 # put in place and that Kelvaro runs and answers a snapshot; upgrades it with
 # a newer package of the same product and checks that one entry remains;
 # then uninstalls it and checks that it ended the programs and left nothing.
-#   installer_test.sh PACKAGE.msi NEWER.msi NEWER_VERSION SAMPLE.raw
+# Around each step it reads back the access lists of the driver's keys: the
+# grants standard users need, exactly, and only while Kelvaro is installed.
+# Last, the x86 package must refuse 64-bit Windows and leave nothing.
+#   installer_test.sh PACKAGE.msi NEWER.msi NEWER_VERSION SAMPLE.raw X86.msi KEY_SECURITY.exe
 #   (under scripts/wine-bench run, with KELVARO_WINEPREFIX set to a prefix of
-#   its own)
+#   its own: key access lists last only while its server runs)
 set -u
-msi=$1 newer=$2 newer_version=$3 sample=$4
+msi=$1 newer=$2 newer_version=$3 sample=$4 x86=$5 key_security=$6
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/wine-env"
 wine64=$KELVARO_WINE64
@@ -17,6 +20,9 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
 source "$root/tests/dist/checks.sh"
 w() { timeout -k 5 300 "$wine64" "$@"; }
+# Z: is the root of the Unix tree. (Debian's winepath would start the 32-bit
+# loader, through qemu where the kernel refuses 32-bit programs: minutes.)
+windows_path() { printf 'Z:%s' "$(realpath "$1" | tr / '\\')"; }
 camsim() { w "$dir/camsim.exe" "$@" >/dev/null 2>&1; }
 running() { pgrep -f "Kelvaro\\\\$1" >/dev/null; }
 run_value() { w reg query "$run_key" /v "$1" >/dev/null 2>&1; }
@@ -34,27 +40,65 @@ not_running_pid() { [ -n "$1" ] && ! pgrep -f 'Kelvaro\\kelvaro.exe' | grep -qx 
 no_run_value() { ! run_value "$1"; }
 not_listed() { ! listed; }
 
-w msiexec /i "$(winepath -w "$msi")" /qn ADDLOCAL=Main,Autosave
+camera_key='SOFTWARE\Quelbrin\ORBEX\VXRA862'
+parent_key='SOFTWARE\Quelbrin'
+# Windows' list for keys under SOFTWARE, which Wine's keys lack.
+default_list='D:(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;KR;;;BU)'
+keys() { w "$key_security" "$@"; }
+# The installed grant program's view of both keys' lists.
+shown() { w "$dir/kelvaro-grant.exe" --show 2>/dev/null | tr -d '\r'; }
+# Users' own entries (not inherited, not passed on), one "KEY MASK" a line.
+users_entries() {
+  shown | awk '/^HKLM/ { key = $1 } $1 == "allow" && $2 == "S-1-5-32-545" && NF == 3 { print key, $3 }'
+}
+granted_exactly() {
+  [ "$(users_entries)" = "HKLM\\$camera_key 0x00000013
+HKLM\\$parent_key 0x00000004" ]
+}
+no_grants() { [ -z "$(users_entries)" ]; }
+driver_values_stay() {
+  w reg query "HKLM\\$camera_key" /v DriverDesc 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ.*InstallerCam'
+}
+
+# The driver was installed first: its keys, with Windows' lists.
+w reg add "HKLM\\$camera_key" /v DriverDesc /t REG_SZ /d InstallerCam /f >/dev/null 2>&1
+w reg add "HKLM\\$camera_key" /v SnapShotStatus /t REG_DWORD /d 2 /f >/dev/null 2>&1
+keys set "$parent_key" "$default_list"
+keys set "$camera_key" "$default_list"
+software_list=$(keys get SOFTWARE)
+
+w msiexec /i "$(windows_path "$msi")" /qn ADDLOCAL=Main,Autosave
 check "msiexec /i exits 0" [ $? -eq 0 ]
-check "the installed files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-raw.exe kelvaro-stop.exe kelvaro.exe " ]
+check "Users hold exactly the grants: query, set, notify; create subkeys" granted_exactly
+check "nothing granted on SOFTWARE" [ "$(keys get SOFTWARE)" = "$software_list" ]
+keys set "$parent_key" "$default_list"
+keys set "$camera_key" "$default_list"
+check "grants removed by hand are gone" no_grants
+w "$dir/kelvaro-grant.exe" >/dev/null 2>&1
+check "kelvaro-grant restores them" granted_exactly
+keys set "$camera_key" "$default_list"
+w msiexec /fa "$(windows_path "$msi")" /qn
+check "a repair restores them" granted_exactly
+check "the installed files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe " ]
 check "Run value Kelvaro" run_value Kelvaro
 check "Run value KelvaroAutosave" run_value KelvaroAutosave
 check "Add/Remove Programs entry" listed
 check "the viewer was started" camsim wait-viewer --timeout 30000
 check "the auto-saver was started" running kelvaro-autosave.exe
 camsim status 2
-camsim snap "$(winepath -w "$sample")"
+camsim snap "$(windows_path "$sample")"
 check "the viewer answers a snapshot" camsim wait-status 2 --timeout 20000
 
 old_viewer=$(viewer_pid)
-w msiexec /i "$(winepath -w "$newer")" /qn ADDLOCAL=Main,Autosave
+w msiexec /i "$(windows_path "$newer")" /qn ADDLOCAL=Main,Autosave
 check "the upgrade exits 0" [ $? -eq 0 ]
 check "one Add/Remove Programs entry, of version $newer_version" one_entry_of "$newer_version"
 check "the old viewer ended" not_running_pid "$old_viewer"
 check "the new viewer was started" camsim wait-viewer --timeout 30000
-check "the upgraded files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-raw.exe kelvaro-stop.exe kelvaro.exe " ]
+check "the upgraded files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe " ]
+check "the grants survive the upgrade" granted_exactly
 
-w msiexec /x "$(winepath -w "$newer")" /qn
+w msiexec /x "$(windows_path "$newer")" /qn
 check "msiexec /x exits 0" [ $? -eq 0 ]
 check "the viewer ended" not_running kelvaro.exe
 check "the auto-saver ended" not_running kelvaro-autosave.exe
@@ -62,6 +106,20 @@ check "no files left" [ ! -e "$dir" ]
 check "no Run value Kelvaro left" no_run_value Kelvaro
 check "no Run value KelvaroAutosave left" no_run_value KelvaroAutosave
 check "no Add/Remove Programs entry left" not_listed
+# kelvaro-grant is gone with the files: read the lists directly.
+users_entries() {
+  for key in "$camera_key" "$parent_key"; do
+    keys get "$key" | tr -d '\r' | grep -o '(A;;[^;]*;;;BU)' | sed "s|^|HKLM\\\\$key |"
+  done
+}
+check "the grants are taken back" no_grants
+check "the driver's keys and values stay" driver_values_stay
+
+x86_dir="$WINEPREFIX/drive_c/Program Files (x86)/Kelvaro"
+w msiexec /i "$(windows_path "$x86")" /qn
+check "the x86 package refuses 64-bit Windows" [ $? -ne 0 ]
+check "and leaves nothing behind" bash -c "[ ! -e '$x86_dir' ] && [ ! -e '$dir' ]"
+check "and no Add/Remove Programs entry" not_listed
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ViewerProbe.h"
+#include "base/Win32Text.h"
 #include "image/SnapshotImage.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/Win32TestSupport.h"
@@ -283,4 +284,34 @@ TEST_F(Autosave, ABurstOfFiftySnapshotsYieldsFiftyFiles) {
     }
     Burst(raws);
     ExpectFiles(expected);
+}
+
+// A Pictures folder named outside the ANSI code page (a Cyrillic one on a
+// Western system) takes the pictures like any other.
+TEST_F(Autosave, SavesIntoAFolderNamedInCyrillicAndCjk) {
+    const std::wstring named = WideFromUtf8(probe.TempPath("Снимки 写真"));
+    CreateDirectoryW(named.c_str(), nullptr);
+    std::wstring commandLine =
+        L"\"" + WideFromUtf8(m_autosave) + L"\" --format bmp --folder \"" + named + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process));
+    CloseHandle(process.hThread);
+    m_client = process.hProcess;
+    ASSERT_TRUE(WaitFor([] { return Registered(); }, 15000));
+    Burst({VgaRaw(RAW_FORMAT_I420, 800, 600, 31)});
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = INVALID_HANDLE_VALUE;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            search = FindFirstFileW((named + L"\\Snapshot *.bmp").c_str(), &found);
+            return search != INVALID_HANDLE_VALUE;
+        },
+        15000));
+    if (search != INVALID_HANDLE_VALUE) {
+        FindClose(search);
+    }
+    EXPECT_FALSE(Logged("Invalid name"));
 }

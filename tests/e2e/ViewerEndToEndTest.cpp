@@ -11,6 +11,9 @@
 // After windows.h.
 #include <psapi.h>
 
+#include "base/DiskFile.h"
+#include "base/FileException.h"
+#include "base/Win32Text.h"
 #include "image/SnapshotImage.h"
 #include "monitor/CameraDriverInterface.h"
 #include "support/MemoryFile.h"
@@ -98,7 +101,8 @@ protected:
             edit = GetDlgItem(dialog, 0x480);
         }
         ASSERT_NE(edit, nullptr) << "no file name box in the Save dialog";
-        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        const std::wstring wide = WideFromUtf8(name);
+        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     }
 
     HWND OpenSaveDialog() {
@@ -297,6 +301,37 @@ TEST_F(Viewer, ClosingOnlyHidesAndTheNextSnapshotShowsItAgain) {
     EXPECT_TRUE(probe.FrameVisible());
     EXPECT_EQ(probe.Camsim("signal hide"), 0);
     EXPECT_TRUE(Eventually([&] { return !probe.FrameVisible(); }));
+}
+
+// Names outside the ANSI code page: the Save dialog and the file objects
+// take them whole, where the A functions would turn them into '?'.
+TEST_F(Viewer, SaveAsIntoAFolderNamedInCyrillicAndCjk) {
+    const std::vector<uint8_t> raw = VgaRaw(RAW_FORMAT_RGB24, 640, 480, 21);
+    ASSERT_TRUE(probe.Snap(raw));
+    const std::string folder = probe.TempPath("Снимки 写真");
+    CreateDirectoryW(WideFromUtf8(folder).c_str(), nullptr);
+    const std::string target = folder + "\\Зимний день 冬の日.bmp";
+    DeleteFileW(WideFromUtf8(target).c_str());
+    HWND dialog = OpenSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    SetSaveName(dialog, target);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(Eventually([&] {
+        return GetFileAttributesW(WideFromUtf8(target).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }));
+    std::vector<uint8_t> saved;
+    Eventually(
+        [&] {
+            try {
+                CDiskFile file(target, CFile::modeRead);
+                saved.resize(file.GetLength());
+                return file.Read(saved.data(), static_cast<uint32_t>(saved.size())) == saved.size();
+            } catch (const CFileException&) {
+                return false;
+            }
+        },
+        5000);
+    EXPECT_TRUE(saved == Expected(raw).Bitmap());
 }
 
 TEST_F(Viewer, SaveAsWritesTheSameBytesAsTheConverter) {

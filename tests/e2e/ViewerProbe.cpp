@@ -227,6 +227,25 @@ std::string ViewerProbe::StatusPane(int index) const {
     return text;
 }
 
+RECT ViewerProbe::StatusPaneRect(int index) const {
+    const HWND bar = GetDlgItem(Frame(), 0xE801);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(bar, &pid);
+    RECT rect = {};
+    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ, FALSE, pid);
+    if (process == nullptr) {
+        return rect;
+    }
+    void* remote = VirtualAllocEx(process, nullptr, sizeof rect, MEM_COMMIT, PAGE_READWRITE);
+    if (remote != nullptr) {
+        SendMessageA(bar, SB_GETRECT, index, reinterpret_cast<LPARAM>(remote));
+        ReadProcessMemory(process, remote, &rect, sizeof rect, nullptr);
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return rect;
+}
+
 int ViewerProbe::StatusPaneLength(int index) const {
     const HWND bar = GetDlgItem(Frame(), 0xE801);
     return LOWORD(SendMessageA(bar, SB_GETTEXTLENGTHA, index, 0));

@@ -57,6 +57,8 @@ public:
     // The length of a pane's text, which needs no access to the process's
     // memory.
     int StatusPaneLength(int index) const;
+    // A pane's rectangle in the status bar's client area.
+    RECT StatusPaneRect(int index) const;
     // A scroll-bar value: field 0 position, 1 page, 2 largest position.
     int Scroll(int bar, int field) const;
     // The colour on screen at a point of the view's client area.

@@ -200,3 +200,30 @@ TEST_F(Reconnect, ServiceControlFailuresKeepTheRestartOwed) {
         EXPECT_EQ(f.services.openHandles, 0) << c.name;
     }
 }
+
+TEST_F(Reconnect, RefusedRestartIsLoggedOncePerReconnect) {
+    Reading(0);
+    fake.services.managerFails = true;
+    fake.system.lastError = 5;
+    monitor.CheckDeviceReconnect();
+    monitor.CheckDeviceReconnect();
+    ASSERT_EQ(fake.messages.lines.size(), 1u);
+    EXPECT_NE(fake.messages.lines[0].find("stisvc"), std::string::npos);
+    EXPECT_NE(fake.messages.lines[0].find("error 5"), std::string::npos);
+    EXPECT_NE(fake.messages.lines[0].find("only administrators"), std::string::npos);
+
+    Reading(55);
+    monitor.CheckDeviceReconnect();
+    Reading(0);
+    monitor.CheckDeviceReconnect();
+    EXPECT_EQ(fake.messages.lines.size(), 2u) << "a new reconnect is logged again";
+}
+
+TEST_F(Reconnect, OnlyTheSessionAtTheConsoleRestartsTheService) {
+    fake.system.activeSession = false;
+    Reading(0);
+    monitor.CheckDeviceReconnect();
+    EXPECT_EQ(Attempts(), 0);
+    EXPECT_FALSE(monitor.m_bRestartPending);
+    EXPECT_EQ(monitor.m_nLastConnectState, 0) << "the reading is still kept";
+}

@@ -35,12 +35,28 @@ const std::string& FakeRegistry::PathOf(OsHandle key) const {
     return it->second;
 }
 
-OsHandle FakeRegistry::OpenKeyEx(const char* path) {
+bool FakeRegistry::Allows(const std::string& path, uint32_t access) const {
+    const auto it = m_granted.find(path);
+    return it == m_granted.end() || (access & ~it->second) == 0;
+}
+
+uint32_t FakeRegistry::AskedFor(const std::string& path) const {
+    const auto it = m_asked.find(path);
+    return it == m_asked.end() ? 0 : it->second;
+}
+
+long FakeRegistry::OpenKeyEx(const char* path, uint32_t access, OsHandle& key) {
     m_log.push_back("open " + Alias(path));
-    if (!HasKey(path) || deniedFullAccess.count(path) != 0) {
-        return nullptr;
+    m_asked[path] = access;
+    key = nullptr;
+    if (!HasKey(path)) {
+        return win32::kErrorFileNotFound;
     }
-    return Open(path);
+    if (!Allows(path, access)) {
+        return win32::kErrorAccessDenied;
+    }
+    key = Open(path);
+    return win32::kErrorSuccess;
 }
 
 long FakeRegistry::OpenKey(const char* path, OsHandle& key) {
@@ -62,14 +78,23 @@ OsHandle FakeRegistry::CreateKey(const char* path) {
     return Open(path);
 }
 
-OsHandle FakeRegistry::CreateKeyEx(const char* path, void* descriptor) {
+// A new key needs the right to create subkeys of its parent; an existing
+// one is opened with the rights asked for.
+long FakeRegistry::CreateKeyEx(const char* path, uint32_t access, void* descriptor, OsHandle& key) {
     m_log.push_back("RegCreateKeyExA " + Alias(path));
+    m_asked[path] = access;
     lastCreateDescriptor = descriptor;
-    if (failCreate || deniedFullAccess.count(path) != 0) {
-        return nullptr;
+    key = nullptr;
+    if (failCreate) {
+        return 1;
+    }
+    const std::string parent = std::string(path).substr(0, std::string(path).rfind('\\'));
+    if (HasKey(path) ? !Allows(path, access) : !Allows(parent, camera::kKeyCreateSubKey)) {
+        return win32::kErrorAccessDenied;
     }
     AddKey(path);
-    return Open(path);
+    key = Open(path);
+    return win32::kErrorSuccess;
 }
 
 long FakeRegistry::QueryValue(OsHandle key, const char* name, void* data, uint32_t& size) {
@@ -154,7 +179,7 @@ uint32_t FakeAccessControl::GetKeyDacl(OsHandle, void*& descriptor, void*& dacl)
 uint32_t FakeAccessControl::MergeIntoAcl(const AccessGrant& grant, void* oldDacl, void*& newAcl) {
     m_log.push_back("SetEntriesInAclA");
     lastGrant = grant;
-    lastTrustee = grant.trusteeName ? grant.trusteeName : "";
+    lastTrusteeSid = grant.trusteeSid ? grant.trusteeSid : "";
     lastOldDacl = oldDacl;
     if (failing == "SetEntriesInAcl") {
         return 1332;
@@ -319,4 +344,12 @@ void FakeSystem::Sleep(uint32_t milliseconds) {
     m_log.push_back("Sleep " + std::to_string(milliseconds));
     sleeps.push_back(milliseconds);
     now += milliseconds;
+}
+
+int FakeMessageLog::Count(const std::string& part) const {
+    int count = 0;
+    for (const std::string& line : lines) {
+        count += line.find(part) != std::string::npos ? 1 : 0;
+    }
+    return count;
 }

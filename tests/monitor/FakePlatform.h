@@ -18,10 +18,10 @@ class FakeRegistry : public RegistryApi {
 public:
     explicit FakeRegistry(CallLog& log) : m_log(log) {}
 
-    OsHandle OpenKeyEx(const char* path) override;
+    long OpenKeyEx(const char* path, uint32_t access, OsHandle& key) override;
     long OpenKey(const char* path, OsHandle& key) override;
     OsHandle CreateKey(const char* path) override;
-    OsHandle CreateKeyEx(const char* path, void* descriptor) override;
+    long CreateKeyEx(const char* path, uint32_t access, void* descriptor, OsHandle& key) override;
     long QueryValue(OsHandle key, const char* name, void* data, uint32_t& size) override;
     void SetDword(OsHandle key, const char* name, uint32_t value) override;
     void CloseKey(OsHandle key) override;
@@ -36,19 +36,27 @@ public:
     uint32_t Dword(const std::string& path, const std::string& name) const;
     int OpenHandles() const { return static_cast<int>(m_open.size()); }
 
-    long failOpenKeyCode = 0;                // RegOpenKeyA("SOFTWARE") result
-    bool failCreate = false;                 // RegCreateKeyA and RegCreateKeyExA
-    std::set<std::string> deniedFullAccess;  // keys RegOpenKeyExA can't open
-    int failSecondQueryOf = -1;              // fail the n-th QueryValue of DriverDesc
+    // The rights a standard user holds, by key: asking for more fails with
+    // 5 (access denied). Keys not named grant everything.
+    void Grant(const std::string& path, uint32_t rights) { m_granted[path] = rights; }
+    // The rights the last open or create of the key asked for.
+    uint32_t AskedFor(const std::string& path) const;
+
+    long failOpenKeyCode = 0;    // RegOpenKeyA("SOFTWARE") result
+    bool failCreate = false;     // RegCreateKeyA and RegCreateKeyExA
+    int failSecondQueryOf = -1;  // fail the n-th QueryValue of DriverDesc
     void* lastCreateDescriptor = nullptr;
 
 private:
     OsHandle Open(const std::string& path);
     const std::string& PathOf(OsHandle key) const;
+    bool Allows(const std::string& path, uint32_t access) const;
 
     CallLog& m_log;
     std::map<std::string, std::map<std::string, std::vector<uint8_t>>> m_values;
     std::map<OsHandle, std::string> m_open;
+    std::map<std::string, uint32_t> m_granted;
+    std::map<std::string, uint32_t> m_asked;
     intptr_t m_nextHandle = 0x1000;
     int m_driverDescQueries = 0;
 };
@@ -69,7 +77,7 @@ public:
     // The step to fail, by the Win32 name of its call; "" for none.
     std::string failing;
     AccessGrant lastGrant = {};
-    std::string lastTrustee;
+    std::string lastTrusteeSid;
     void* lastOldDacl = nullptr;
     size_t lastAllocBytes = 0;
     uint32_t lastRevision = 0;
@@ -164,12 +172,14 @@ public:
         m_log.push_back("GetVersionExA");
         return version;
     }
+    bool IsActiveConsoleSession() override { return activeSession; }
     uint32_t LastError() override { return lastError; }
     void Sleep(uint32_t milliseconds) override;
     uint64_t NowMs() override { return now; }
     void Print(const std::string& text) override { printed += text; }
 
     PlatformVersion version = {5, 1, win32::kPlatformNt};
+    bool activeSession = true;
     uint32_t lastError = 0;
     uint64_t now = 0;
     std::vector<uint32_t> sleeps;
@@ -177,6 +187,16 @@ public:
 
 private:
     CallLog& m_log;
+};
+
+// The messages a program logs, kept for tests.
+class FakeMessageLog : public MessageLog {
+public:
+    void Line(const std::string& text) override { lines.push_back(text); }
+    // How many lines contain `part`.
+    int Count(const std::string& part) const;
+
+    std::vector<std::string> lines;
 };
 
 // Everything together, with the platform the monitor takes.
@@ -187,5 +207,8 @@ struct FakePlatform {
     FakeEvents events{log};
     FakeSystem system{log};
     FakeServices services{log, system};
-    MonitorPlatform Platform() { return {registry, accessControl, events, services, system}; }
+    FakeMessageLog messages;
+    MonitorPlatform Platform() {
+        return {registry, accessControl, events, services, system, messages};
+    }
 };

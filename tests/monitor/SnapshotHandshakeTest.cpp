@@ -133,9 +133,9 @@ TEST_F(Handshake, CreatesAMissingClientKeyOnNtWithUsersGrantedReadWrite) {
     EXPECT_EQ(acl.lastGrant.mode, 1);
     EXPECT_EQ(acl.lastGrant.inheritance, 3u);
     EXPECT_EQ(acl.lastGrant.multipleTrusteeOperation, 0);
-    EXPECT_EQ(acl.lastGrant.trusteeForm, 1);
+    EXPECT_EQ(acl.lastGrant.trusteeForm, 0) << "the group is named by its SID";
     EXPECT_EQ(acl.lastGrant.trusteeType, 5);
-    EXPECT_EQ(acl.lastTrustee, "USERS");
+    EXPECT_EQ(acl.lastTrusteeSid, "S-1-5-32-545") << "BUILTIN\\Users, whatever its translated name";
     EXPECT_EQ(acl.lastOldDacl, acl.softwareDacl) << "the grant is not merged with the old DACL";
     EXPECT_EQ(acl.lastRevision, 1u);
     EXPECT_TRUE(acl.lastDaclPresent);
@@ -194,15 +194,91 @@ TEST_F(Handshake, SoftwareKeyThatCannotBeOpenedEndsTheCallAtOnce) {
     EXPECT_EQ(fake.registry.Dword(kCamera, camera::kSnapShotStatus), 2u);
 }
 
-TEST_F(Handshake, ClientKeyWithoutFullAccessTakesTheCreationPathEveryTime) {
+TEST_F(Handshake, ClientKeyItCannotOpenTakesTheCreationPathEveryTime) {
     monitor.SetDriverDesc("TestCam");
     fake.registry.AddKey(kClient);
     fake.registry.SetDwordValue(kClient, camera::kSnapshotCustomClient, 1);
-    fake.registry.deniedFullAccess.insert(kClient);
+    fake.registry.Grant(kClient, camera::kKeyQueryValue);
     SetStatus(3);
     monitor.PollSnapshotStatus();
-    EXPECT_TRUE(Contains(fake.log, "RegCreateKeyExA client"));
+    monitor.PollSnapshotStatus();
+    EXPECT_EQ(Filter(fake.log, {"RegCreateKeyExA"}).size(), 2u);
+    EXPECT_EQ(Filter(Actions(), {"SetEvent"}), (CallLog{"SetEvent refresh"}));
+    EXPECT_EQ(fake.messages.Count("refused to create or open the client key"), 1)
+        << "a refusal is logged once, not at every poll";
+}
+
+// What a standard user holds once the installer has granted its rights: the
+// handshake works with them alone.
+TEST_F(Handshake, AsksForTheRightsEachUseNeedsAndNoMore) {
+    monitor.SetDriverDesc("TestCam");
+    fake.registry.Grant(kCamera, camera::kCameraHandshakeAccess);
+    fake.registry.Grant(camera::kClientKeyParent, camera::kKeyCreateSubKey);
+    fake.registry.AddKey(camera::kClientKeyParent);
+    SetStatus(3);
+    monitor.PollSnapshotStatus();
+    EXPECT_EQ(fake.registry.AskedFor(kCamera), camera::kCameraHandshakeAccess);
+    EXPECT_EQ(fake.registry.AskedFor(kClient), camera::kClientKeyAccess);
     EXPECT_EQ(Actions(), (CallLog{"SetEvent refresh", "set camera.SnapShotStatus=2"}));
+    EXPECT_TRUE(fake.messages.lines.empty());
+
+    fake.registry.SetDwordValue(kClient, camera::kSnapshotCustomClient, 1);
+    fake.registry.Grant(kClient, camera::kClientKeyAccess);
+    SetStatus(3);
+    monitor.PollSnapshotStatus();
+    EXPECT_EQ(fake.registry.Dword(kClient, camera::kSnapshotStatus), 1u);
+    EXPECT_EQ(fake.registry.Dword(kCamera, camera::kSnapShotStatus), 2u);
+
+    monitor.CheckDeviceReconnect();
+    EXPECT_EQ(fake.registry.AskedFor(kCamera), camera::kCameraReadAccess);
+}
+
+TEST_F(Handshake, RefusedCameraKeyAnswersNothingAndIsLoggedOnceUntilItIsGranted) {
+    fake.registry.Grant(kCamera, camera::kKeyQueryValue);
+    SetStatus(3);
+    for (int poll = 0; poll < 3; ++poll) {
+        monitor.PollSnapshotStatus();
+    }
+    EXPECT_EQ(Actions(), CallLog{});
+    EXPECT_EQ(fake.registry.Dword(kCamera, camera::kSnapShotStatus), 3u);
+    ASSERT_EQ(fake.messages.lines.size(), 1u);
+    EXPECT_NE(fake.messages.lines[0].find("error 5, access denied"), std::string::npos);
+    EXPECT_NE(fake.messages.lines[0].find("an administrator repairs"), std::string::npos);
+
+    fake.registry.Grant(kCamera, camera::kCameraHandshakeAccess);
+    monitor.PollSnapshotStatus();
+    EXPECT_EQ(Actions(), (CallLog{"SetEvent refresh", "set camera.SnapShotStatus=2"}));
+    ASSERT_EQ(fake.messages.lines.size(), 2u);
+    EXPECT_NE(fake.messages.lines[1].find("can be read and answered again"), std::string::npos);
+}
+
+TEST_F(Handshake, DriverDescWithABackslashMakesNoClientKey) {
+    monitor.SetDriverDesc("..\\Microsoft\\Windows");
+    SetStatus(3);
+    monitor.PollSnapshotStatus();
+    monitor.PollSnapshotStatus();
+    EXPECT_EQ(Filter(fake.log, {"RegCreateKey", "open SOFTWARE", "RegOpenKeyA"}), CallLog{});
+    EXPECT_EQ(Filter(Actions(), {"SetEvent"}), (CallLog{"SetEvent refresh"}));
+    EXPECT_EQ(fake.messages.Count("contains a backslash"), 1);
+}
+
+TEST_F(Handshake, OnlyTheSessionAtTheConsoleAnswers) {
+    monitor.SetDriverDesc("TestCam");
+    fake.system.activeSession = false;
+    SetStatus(3);
+    monitor.PollSnapshotStatus();
+    SetStatus(0);
+    monitor.PollSnapshotStatus();
+    EXPECT_EQ(Filter(fake.log, {"SetEvent", "set ", "RegCreateKey", "RegOpenKeyA"}), CallLog{})
+        << "a passive viewer writes no key, signals nothing and creates no client key";
+    EXPECT_EQ(fake.messages.Count("not the one at the console"), 1);
+
+    fake.system.activeSession = true;
+    SetStatus(3);
+    monitor.PollSnapshotStatus();
+    EXPECT_EQ(Filter(Actions(), {"SetEvent", "set camera"}),
+              (CallLog{"SetEvent refresh", "set camera.SnapShotStatus=2"}));
+    EXPECT_EQ(fake.messages.Count("at the console again"), 1);
 }
 
 TEST_F(Handshake, FailedCreationIsSilentAndTheViewerGetsTheSnapshot) {

@@ -108,7 +108,7 @@ protected:
 };
 
 PlatformVersion ReportedVersion() {
-    return Win32MonitorPlatform().system.GetVersion();
+    return Win32System().GetVersion();
 }
 
 }  // namespace

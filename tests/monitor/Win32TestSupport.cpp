@@ -134,3 +134,14 @@ void RealMonitor::SetDriverDesc(const std::string& text) {
     m_pszDriverDesc = std::make_unique<char[]>(text.size() + 1);
     std::memcpy(m_pszDriverDesc.get(), text.c_str(), text.size() + 1);
 }
+
+MessageLog& TestConsoleLog() {
+    class ConsoleLog : public MessageLog {
+    public:
+        void Line(const std::string& text) override {
+            std::fprintf(stderr, "monitor: %s\n", text.c_str());
+        }
+    };
+    static ConsoleLog log;
+    return log;
+}

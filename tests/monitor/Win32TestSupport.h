@@ -38,11 +38,14 @@ bool IsSignalled(HANDLE event);
 // Polls `done` every 10 ms for up to `timeoutMs`.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 
+// The monitor's messages, written to standard error with the tests' output.
+MessageLog& TestConsoleLog();
+
 // The monitor on the real platform, with a viewer that only logs (the
 // monitor thread and the test thread both read the log).
 class RealMonitor : public CSnapshotMonitor {
 public:
-    RealMonitor() : CSnapshotMonitor(Win32MonitorPlatform()) {}
+    RealMonitor() : CSnapshotMonitor(Win32MonitorPlatform(TestConsoleLog())) {}
 
     int ShowSnapshot() override {
         Log("ShowSnapshot");

@@ -232,5 +232,21 @@ if [ -z "$runner" ]; then
   no_leftovers "after the special targets"
 fi
 
+# Names outside any one ANSI code page, Cyrillic and CJK, in and out; the
+# names reach Wine's programs in UTF-8.
+export LC_ALL=C.UTF-8
+run pack vga.bmp "Снимок.raw" --format i420 --output 800x600
+expect_rc 0 "pack into a Cyrillic name"
+run convert "Снимок.raw" "写真.bmp"
+expect_rc 0 "convert from a Cyrillic into a CJK name"
+run convert "Снимок.raw" ascii-twin.bmp
+cmp -s "写真.bmp" ascii-twin.bmp && pass || fail "the CJK-named output differs from its ASCII twin"
+run info "Снимок.raw"
+expect_rc 0 "info of a Cyrillic name"
+[[ "$out" == *"Снимок.raw"* ]] && pass || fail "info does not name Снимок.raw: $out"
+run convert "Нет такого.raw" out.bmp
+expect_rc 1 "convert of a missing Cyrillic name"
+expect_one_error_line "convert of a missing Cyrillic name" "Нет такого.raw"
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

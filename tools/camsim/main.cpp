@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "base/Win32Handles.h"
+#include "base/Win32Text.h"
 #include "monitor/CameraDriverInterface.h"
+#include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
 
 namespace {
@@ -175,7 +177,8 @@ int Client(const std::vector<std::string>& args) {
 // What the driver does when the button is pressed: the picture into the raw
 // file, then status 3.
 int Announce(const std::string& raw) {
-    if (!CopyFileA(raw.c_str(), camera::kRawSnapshotPath, FALSE)) {
+    if (!CopyFileW(WideFromUtf8(raw).c_str(), WideFromUtf8(camera::kRawSnapshotPath).c_str(),
+                   FALSE)) {
         return Fail("cannot copy " + raw + " to " + camera::kRawSnapshotPath + ": " +
                     SystemMessage(GetLastError()));
     }
@@ -349,9 +352,7 @@ int Run(const std::string& command, const std::vector<std::string>& args) {
     throw UsageError{"unknown command '" + command + "'"};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     if (AnswerVersion(argc, argv, "camsim")) {
         return kExitOk;
     }
@@ -375,4 +376,11 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         return RefuseUsage("camsim", e.message, kUsage);
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Utf8Arguments arguments(argc, argv);
+    return Main(arguments.Count(), arguments.Argv());
 }

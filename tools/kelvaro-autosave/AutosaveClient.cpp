@@ -5,13 +5,9 @@
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/RegistryReads.h"
 
-AutosaveClient::AutosaveClient(RegistryApi& cameraRegistry, RegistryApi& clientRegistry,
-                               ClientSignals& signals, SnapshotSaver& saver, MessageLog& log)
-    : m_cameraRegistry(cameraRegistry),
-      m_clientRegistry(clientRegistry),
-      m_signals(signals),
-      m_saver(saver),
-      m_log(log) {}
+AutosaveClient::AutosaveClient(RegistryApi& registry, SystemApi& system, ClientSignals& signals,
+                               SnapshotSaver& saver, MessageLog& log)
+    : m_registry(registry), m_system(system), m_signals(signals), m_saver(saver), m_log(log) {}
 
 void AutosaveClient::Run() {
     std::string loggedMissing;
@@ -37,22 +33,27 @@ void AutosaveClient::Run() {
 }
 
 AutosaveClient::Keys AutosaveClient::Locate() {
-    Keys keys = {OwnKey(m_cameraRegistry, m_cameraRegistry.OpenKeyEx(camera::kCameraKey)),
-                 OwnKey(m_clientRegistry, nullptr),
-                 {},
-                 {}};
+    OsHandle cameraKey = nullptr;
+    m_registry.OpenKeyEx(camera::kCameraKey, kCameraAccess, cameraKey);
+    Keys keys = {OwnKey(m_registry, cameraKey), OwnKey(m_registry, nullptr), {}, {}};
     std::unique_ptr<char[]> desc;
     char name[camera::kClientKeyNameBytes] = {};
     if (!keys.camera) {
         keys.missing = std::string("no camera key HKLM\\") + camera::kCameraKey;
-    } else if (!(desc = ReadText(m_cameraRegistry, keys.camera.Get(), camera::kDriverDesc))) {
+    } else if (!(desc = ReadText(m_registry, keys.camera.Get(), camera::kDriverDesc))) {
         keys.missing = std::string("no ") + camera::kDriverDesc + " in the camera key";
     } else if (!MakeClientKeyName(desc.get(), name)) {
         keys.missing = "the client key's name would be too long (the viewer makes no such key)";
     } else {
         keys.clientName = name;
-        keys.client = OwnKey(m_clientRegistry, m_clientRegistry.OpenKeyEx(name));
-        if (!keys.client) {
+        OsHandle clientKey = nullptr;
+        const long opened = m_registry.OpenKeyEx(name, kClientAccess, clientKey);
+        keys.client = OwnKey(m_registry, clientKey);
+        if (opened == win32::kErrorAccessDenied) {
+            keys.missing = "Windows refused to open the client key HKLM\\" + keys.clientName +
+                           " for reading, writing and watching (error 5, access denied); an "
+                           "administrator repairs the Kelvaro installation";
+        } else if (!keys.client) {
             keys.missing = "no client key HKLM\\" + keys.clientName +
                            " (the viewer creates it; is it running?)";
         }
@@ -72,9 +73,27 @@ bool AutosaveClient::Serve(const Keys& keys) {
     }
 }
 
+bool AutosaveClient::AnswersInThisSession(OsHandle client) {
+    if (m_system.IsActiveConsoleSession()) {
+        m_passiveSession.Ends("this session is at the console again: registering");
+        return true;
+    }
+    if (m_bRegistered) {
+        m_registry.SetDword(client, camera::kSnapshotCustomClient, 0);
+        m_bRegistered = false;
+    }
+    m_passiveSession.Holds(
+        "this session is not the one at the console: not registered; the programs of the "
+        "session at the console take the snapshots");
+    return false;
+}
+
 void AutosaveClient::Step(const Keys& keys) {
-    const uint32_t status = ReadDword(m_cameraRegistry, keys.camera.Get(), camera::kSnapShotStatus);
     OsHandle client = keys.client.Get();
+    if (!AnswersInThisSession(client)) {
+        return;
+    }
+    const uint32_t status = ReadDword(m_registry, keys.camera.Get(), camera::kSnapShotStatus);
     if (status == camera::kStatusCleared) {
         if (m_bRegistered) {
             m_log.Line(
@@ -84,15 +103,14 @@ void AutosaveClient::Step(const Keys& keys) {
         }
         return;
     }
-    if (ReadDword(m_clientRegistry, client, camera::kSnapshotCustomClient) == 0) {
-        m_clientRegistry.SetDword(client, camera::kSnapshotCustomClient, 1);
+    if (ReadDword(m_registry, client, camera::kSnapshotCustomClient) == 0) {
+        m_registry.SetDword(client, camera::kSnapshotCustomClient, 1);
         m_log.Line("registered as the custom snapshot client");
     } else if (!m_bRegistered) {
         m_log.Line("took over the custom client registration");
     }
     m_bRegistered = true;
-    if (ReadDword(m_clientRegistry, client, camera::kSnapshotStatus) ==
-        camera::kClientSnapshotReady) {
+    if (ReadDword(m_registry, client, camera::kSnapshotStatus) == camera::kClientSnapshotReady) {
         HandleSnapshot(client);
     }
 }
@@ -117,10 +135,13 @@ void AutosaveClient::HandleSnapshot(OsHandle client) {
             }
             break;
     }
-    m_clientRegistry.SetDword(client, camera::kSnapshotStatus, 0);
+    m_registry.SetDword(client, camera::kSnapshotStatus, 0);
 }
 
 void AutosaveClient::Unregister(OsHandle client) {
-    m_clientRegistry.SetDword(client, camera::kSnapshotCustomClient, 0);
+    if (!m_bRegistered) {
+        return;
+    }
+    m_registry.SetDword(client, camera::kSnapshotCustomClient, 0);
     m_log.Line("unregistered: the viewer takes the snapshots again");
 }

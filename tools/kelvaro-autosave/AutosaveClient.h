@@ -13,13 +13,19 @@
 // saves the raw file; a save that fails hands the snapshot to the viewer
 // instead; and whatever happened, it sets SnapshotStatus back to 0 so that
 // the next snapshot comes through. Ending unregisters it.
+//
+// Only the session at the physical console answers the camera: in any
+// other session the client stays unregistered, and it unregisters when its
+// session is switched away from the console.
 
 #include <cstdint>
 #include <string>
 
 #include "ClientSignals.h"
 #include "RawSnapshotSaver.h"
+#include "monitor/CameraDriverInterface.h"
 #include "monitor/MonitorHandles.h"
+#include "program/LoggedCondition.h"
 #include "program/MessageLog.h"
 
 class AutosaveClient {
@@ -29,9 +35,12 @@ public:
     // The timed poll beside the change notification.
     static constexpr uint32_t kPollMs = 250;
 
-    // cameraRegistry reads the camera key; clientRegistry reads and writes
-    // the client key.
-    AutosaveClient(RegistryApi& cameraRegistry, RegistryApi& clientRegistry, ClientSignals& signals,
+    // The camera key is only read; the client key is read, written and
+    // watched.
+    static constexpr uint32_t kCameraAccess = camera::kKeyQueryValue;
+    static constexpr uint32_t kClientAccess = camera::kClientKeyAccess | camera::kKeyNotify;
+
+    AutosaveClient(RegistryApi& registry, SystemApi& system, ClientSignals& signals,
                    SnapshotSaver& saver, MessageLog& log);
 
     // Serves until the exit request comes, then unregisters.
@@ -52,10 +61,15 @@ private:
     void HandleSnapshot(OsHandle client);
     void Unregister(OsHandle client);
 
-    RegistryApi& m_cameraRegistry;
-    RegistryApi& m_clientRegistry;
+    // True while this session is the one at the console; unregisters and
+    // logs when it is switched away.
+    bool AnswersInThisSession(OsHandle client);
+
+    RegistryApi& m_registry;
+    SystemApi& m_system;
     ClientSignals& m_signals;
     SnapshotSaver& m_saver;
     MessageLog& m_log;
     bool m_bRegistered = false;
+    LoggedCondition m_passiveSession{m_log};
 };

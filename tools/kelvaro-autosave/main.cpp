@@ -13,8 +13,10 @@
 #include "RawSnapshotSaver.h"
 #include "Win32ClientSignals.h"
 #include "base/Win32Handles.h"
+#include "base/Win32Text.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/win32/Win32Platform.h"
+#include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
 #include "program/Console.h"
 #include "program/LogFile.h"
@@ -76,11 +78,11 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 std::string PicturesFolder() {
-    char path[MAX_PATH] = {};
-    if (SHGetFolderPathA(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, 0, path) != S_OK) {
+    wchar_t path[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, 0, path) != S_OK) {
         return {};
     }
-    return std::string(path) + "\\Kelvaro";
+    return Utf8FromWide(path) + "\\Kelvaro";
 }
 
 LocalTime Now() {
@@ -139,20 +141,17 @@ int Serve(const Options& options) {
     log.Line("started: saving " + std::string(ExtensionOf(options.format)) + " files into " +
              folder + (log.Path().empty() ? "" : "; log " + log.Path()));
     RawSnapshotSaver saver(camera::kRawSnapshotPath, folder, options.format, &Now);
-    // Standard users may read the camera key but write only the client key.
-    Win32Registry cameraRegistry(KEY_QUERY_VALUE);
-    Win32Registry clientRegistry(KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_NOTIFY);
+    Win32Registry registry;
+    Win32System system;
     Win32ClientSignals signals(exit.Get());
-    AutosaveClient client(cameraRegistry, clientRegistry, signals, saver, log);
+    AutosaveClient client(registry, system, signals, saver, log);
     client.Run();
     log.Line("ended");
     ReleaseMutex(mutex.Get());
     return kExitOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     ConnectToConsole();
     if (AnswerVersion(argc, argv, "kelvaro-autosave")) {
         return kExitOk;
@@ -166,4 +165,11 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         return RefuseUsage("kelvaro-autosave", e.message, kUsage);
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Utf8Arguments arguments(argc, argv);
+    return Main(arguments.Count(), arguments.Argv());
 }

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "CommandLine.h"
+#include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
 
 namespace {
@@ -49,9 +50,7 @@ int RunCommand(const Command& command, const Arguments& args) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     if (AnswerVersion(argc, argv, "kelvaro-raw")) {
         return kExitOk;
     }
@@ -72,4 +71,11 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "kelvaro-raw: unknown command '%s'\n%s", name, kUsage);
     return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Utf8Arguments arguments(argc, argv);
+    return Main(arguments.Count(), arguments.Argv());
 }

@@ -12,6 +12,7 @@
 #include "base/OutputFile.h"
 #include "image/BitmapFile.h"
 #include "image/PixelLayout.h"
+#include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
 
 namespace {
@@ -64,9 +65,7 @@ std::vector<uint8_t> CardRows(int w, int h) {
     return rows;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     if (AnswerVersion(argc, argv, "kelvaro-testcard")) {
         return kExitOk;
     }
@@ -102,4 +101,11 @@ int main(int argc, char** argv) {
         return kExitFailed;
     }
     return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Utf8Arguments arguments(argc, argv);
+    return Main(arguments.Count(), arguments.Argv());
 }

@@ -1,0 +1,132 @@
+// The real viewer and auto-saver as a standard user runs them: the driver's
+// keys carry the access lists that the installer's grants make, without an
+// Administrators entry, so every open asking for more than Users hold fails
+// as it does on Windows. The driver keeps writing through the handles it
+// opened before (StandInDriver).
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "StandInDriver.h"
+#include "ViewerProbe.h"
+#include "monitor/CameraDriverInterface.h"
+#include "monitor/Win32TestSupport.h"
+#include "support/RawFileBuilder.h"
+
+namespace {
+
+const char kDesc[] = "StandardUserCam";
+const std::string kClientKey = std::string(camera::kClientKeyPrefix) + kDesc;
+
+std::string ViewerLogPath() {
+    char path[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, path);
+    return std::string(path) + "\\Kelvaro\\kelvaro.log";
+}
+
+std::string ViewerLogSince(size_t offset) {
+    const std::vector<uint8_t> log = ReadWholeFile(ViewerLogPath());
+    return offset < log.size() ? std::string(log.begin() + offset, log.end()) : std::string();
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class StandardUser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        probe.Camsim("signal exit");
+        DeleteLocalMachineKey(kClientKey);
+        m_logStart = ReadWholeFile(ViewerLogPath()).size();
+    }
+    void TearDown() override { EXPECT_TRUE(probe.Stop()); }
+
+    ViewerProbe probe;
+    size_t m_logStart = 0;
+};
+
+}  // namespace
+
+TEST_F(StandardUser, ViewerAnswersAndShowsSnapshotsOfBothFormats) {
+    StandInDriver driver(kDesc);
+    ASSERT_TRUE(
+        driver.Restrict(StandInDriver::kGrantedCameraKey, StandInDriver::kGrantedClientParent));
+    ASSERT_TRUE(probe.Start());
+    const struct {
+        RawSnapshotFormat format;
+        int width;
+        int height;
+        const char* pane;
+    } snaps[] = {{RAW_FORMAT_RGB24, 800, 600, "800 x 600"},
+                 {RAW_FORMAT_I420, 1024, 768, "1024 x 768"}};
+    for (const auto& snap : snaps) {
+        ASSERT_TRUE(driver.Snap(VgaRaw(snap.format, snap.width, snap.height, 7)));
+        ASSERT_TRUE(driver.WaitForStatus(camera::kStatusHandedOn, 10000)) << snap.pane;
+        ASSERT_TRUE(probe.WaitShown());
+        EXPECT_TRUE(probe.FrameVisible());
+        EXPECT_EQ(probe.StatusPane(1), snap.pane);
+    }
+    EXPECT_EQ(ViewerLogSince(m_logStart).find("refused"), std::string::npos)
+        << ViewerLogSince(m_logStart);
+}
+
+TEST_F(StandardUser, RegisteredAutosaverGetsEverySnapshot) {
+    StandInDriver driver(kDesc);
+    ASSERT_TRUE(
+        driver.Restrict(StandInDriver::kGrantedCameraKey, StandInDriver::kGrantedClientParent));
+    ASSERT_TRUE(probe.Start());
+    const std::string autosave = WindowsPathFromEnvironment("KELVARO_AUTOSAVE");
+    const std::string folder =
+        probe.TempPath("standard-user-pictures-" + std::to_string(GetTickCount()));
+    const HANDLE client =
+        StartProcess("\"" + autosave + "\" --format bmp --folder \"" + folder + "\"");
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(WaitFor(
+        [] { return GetLocalMachineDword(kClientKey, camera::kSnapshotCustomClient, 0) == 1; },
+        15000));
+    for (uint32_t seed = 1; seed <= 2; ++seed) {
+        ASSERT_TRUE(driver.Snap(VgaRaw(RAW_FORMAT_I420, 640, 480, seed)));
+        ASSERT_TRUE(driver.WaitForStatus(camera::kStatusHandedOn, 10000));
+        ASSERT_TRUE(WaitFor(
+            [] { return GetLocalMachineDword(kClientKey, camera::kSnapshotStatus, 1) == 0; },
+            15000));
+    }
+    EXPECT_EQ(RunProcess("\"" + autosave + "\" --stop"), 0);
+    EXPECT_EQ(WaitForSingleObject(client, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(client);
+    WIN32_FIND_DATAA found = {};
+    int files = 0;
+    const HANDLE search = FindFirstFileA((folder + "\\Snapshot *.bmp").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            ++files;
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    EXPECT_EQ(files, 2);
+    EXPECT_FALSE(probe.FrameVisible()) << "the auto-saver took them, not the viewer";
+}
+
+TEST_F(StandardUser, WithTheDefaultReadGrantTheViewerLogsTheRefusalOnceAndAnswersNothing) {
+    StandInDriver driver(kDesc);
+    ASSERT_TRUE(
+        driver.Restrict(StandInDriver::kReadOnlyCameraKey, StandInDriver::kGrantedClientParent));
+    ASSERT_TRUE(probe.Start());
+    ASSERT_TRUE(driver.Snap(VgaRaw(RAW_FORMAT_RGB24, 640, 480, 3)));
+    EXPECT_FALSE(driver.WaitForStatus(camera::kStatusHandedOn, 2000));
+    EXPECT_EQ(driver.Status(), camera::kStatusNewSnapshot);
+    EXPECT_FALSE(probe.FrameVisible());
+    EXPECT_EQ(WaitForSingleObject(probe.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the viewer runs on";
+    const std::string log = ViewerLogSince(m_logStart);
+    EXPECT_EQ(Occurrences(log, "refused to open the camera key"), 1u) << log;
+    EXPECT_NE(log.find("an administrator repairs"), std::string::npos) << log;
+}
