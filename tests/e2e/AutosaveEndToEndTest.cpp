@@ -3,8 +3,6 @@
 // the viewer, and the registration follows the camera and the client's life.
 #include <gtest/gtest.h>
 
-#include <shlobj.h>
-
 #include <algorithm>
 #include <map>
 #include <string>
@@ -73,14 +71,11 @@ void EmptyFolder(const std::string& folder) {
 }
 
 std::string LogPath() {
-    char path[MAX_PATH] = {};
-    SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, path);
-    return std::string(path) + "\\Kelvaro\\autosave.log";
+    return KelvaroLogPath("autosave.log");
 }
 
 std::string LogSince(size_t offset) {
-    const std::vector<uint8_t> log = ReadWholeFile(LogPath());
-    return offset < log.size() ? std::string(log.begin() + offset, log.end()) : std::string();
+    return FileTextSince(LogPath(), offset);
 }
 
 class Autosave : public ::testing::Test {

@@ -5,8 +5,6 @@
 // opened before (StandInDriver).
 #include <gtest/gtest.h>
 
-#include <shlobj.h>
-
 #include <string>
 #include <vector>
 
@@ -21,15 +19,8 @@ namespace {
 const char kDesc[] = "StandardUserCam";
 const std::string kClientKey = std::string(camera::kClientKeyPrefix) + kDesc;
 
-std::string ViewerLogPath() {
-    char path[MAX_PATH] = {};
-    SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, path);
-    return std::string(path) + "\\Kelvaro\\kelvaro.log";
-}
-
 std::string ViewerLogSince(size_t offset) {
-    const std::vector<uint8_t> log = ReadWholeFile(ViewerLogPath());
-    return offset < log.size() ? std::string(log.begin() + offset, log.end()) : std::string();
+    return FileTextSince(KelvaroLogPath("kelvaro.log"), offset);
 }
 
 size_t Occurrences(const std::string& text, const std::string& part) {
@@ -45,7 +36,7 @@ protected:
     void SetUp() override {
         probe.Camsim("signal exit");
         DeleteLocalMachineKey(kClientKey);
-        m_logStart = ReadWholeFile(ViewerLogPath()).size();
+        m_logStart = ReadWholeFile(KelvaroLogPath("kelvaro.log")).size();
     }
     void TearDown() override { EXPECT_TRUE(probe.Stop()); }
 

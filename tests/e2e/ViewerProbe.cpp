@@ -1,5 +1,7 @@
 #include "ViewerProbe.h"
 
+#include <shlobj.h>
+
 #include <commctrl.h>
 
 #include <cstdio>
@@ -65,6 +67,17 @@ std::vector<uint8_t> ReadMovedFile(const std::string& path) {
 
 bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string KelvaroLogPath(const std::string& name) {
+    char path[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, path);
+    return std::string(path) + "\\Kelvaro\\" + name;
+}
+
+std::string FileTextSince(const std::string& path, size_t offset) {
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    return offset < bytes.size() ? std::string(bytes.begin() + offset, bytes.end()) : std::string();
 }
 
 ViewerProbe::ViewerProbe()

@@ -93,3 +93,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 // moment, without read sharing.
 std::vector<std::uint8_t> ReadMovedFile(const std::string& path);
 bool FileExists(const std::string& path);
+// "%LOCALAPPDATA%\Kelvaro\<name>", where the programs keep their logs.
+std::string KelvaroLogPath(const std::string& name);
+// What a file holds past its first `offset` bytes, as text.
+std::string FileTextSince(const std::string& path, size_t offset);
