@@ -27,7 +27,7 @@ viewer_runs() {
     { tail -n 20 "$work/viewer.log"; return 1; }
 }
 bench() {
-  for tool in kelvaro-raw camsim kelvaro-autosave; do
+  for tool in kelvaro-raw camsim kelvaro-autosave kelvaro-grant; do
     check "win64 $tool.exe starts" starts "$KELVARO_WINE64" "$work/win64/$tool.exe"
     check "win32 $tool.exe starts" starts /usr/lib/wine/wine "$work/win32/$tool.exe"
   done
@@ -63,7 +63,7 @@ check "SHA256SUMS covers the four packages" \
 for arch in win32 win64; do
   check "$arch zip holds exactly the programs, README.txt, the licence and the notices" \
     [ "$(unzip -Z1 "$dist/kelvaro-$version-$arch.zip" | sort | tr '\n' ' ')" = \
-      "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-raw.exe kelvaro.exe " ]
+      "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro.exe " ]
   mkdir -p "$work/$arch" && unzip -q "$dist/kelvaro-$version-$arch.zip" -d "$work/$arch"
 done
 
