@@ -87,6 +87,8 @@ for arch in x86 x64; do
   grant_type=$(table CustomAction "$arch" | awk -F'\t' '$1 == "GrantAccess" { print $2 }')
   check "$arch: grants elevated, as the system (deferred, no impersonation)" \
     [ $((${grant_type:-0} & 0xC00)) -eq $((0xC00)) ]
+  check "$arch: the auto-saver is started only when it stays installed" bash -c \
+    "msiinfo export '$dist/kelvaro-$version-$arch.msi' InstallExecuteSequence | grep -q '^StartAutosave.*NOT &Autosave=2'"
   check "$arch: upgrades in place" bash -c "msiinfo export '$dist/kelvaro-$version-$arch.msi' Upgrade | grep -q WIX_UPGRADE_DETECTED"
 done
 check "x86 installs into the 32-bit Program Files" bash -c "msiinfo export '$dist/kelvaro-$version-x86.msi' Directory | grep -q '^ProgramFilesFolder'"

@@ -89,6 +89,15 @@ camsim status 2
 camsim snap "$(windows_path "$sample")"
 check "the viewer answers a snapshot" camsim wait-status 2 --timeout 20000
 
+# Removing the feature alone ends the auto-saver and starts only the viewer.
+w msiexec /i "$(windows_path "$msi")" /qn REMOVE=Autosave
+check "REMOVE=Autosave exits 0" [ $? -eq 0 ]
+check "the viewer runs again" camsim wait-viewer --timeout 30000
+sleep 2  # a start would come right after msiexec returns
+check "the auto-saver was not started" not_running kelvaro-autosave.exe
+check "and its file is gone" [ ! -e "$dir/kelvaro-autosave.exe" ]
+check "and its Run value" no_run_value KelvaroAutosave
+
 old_viewer=$(viewer_pid)
 w msiexec /i "$(windows_path "$newer")" /qn ADDLOCAL=Main,Autosave
 check "the upgrade exits 0" [ $? -eq 0 ]
