@@ -39,13 +39,21 @@ struct FreeWithStb {
 
 }  // namespace
 
+// stb's writer counts in int. Its output buffer grows by doubling an int
+// capacity, which overflows once the compressed stream passes 2^30 bytes;
+// its fixed Huffman codes spend up to 9 bits on a byte, so the filtered
+// rows (a filter byte and 3 bytes a pixel each) must stay below 8/9 of
+// that: 900 MiB, with room for the headers. Its filter choice sums a whole
+// row's bytes (each up to 128) in an int: a row stays below 2^24 bytes.
+constexpr uint64_t kMostFilteredBytes = uint64_t{900} << 20;
+constexpr uint64_t kMostRowBytes = (uint64_t{1} << 24) - 1;
+
 bool FitsPng(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) {
         return false;
     }
-    const uint64_t filtered =
-        (uint64_t{static_cast<uint32_t>(width)} * 3 + 1) * static_cast<uint32_t>(height);
-    return filtered <= INT32_MAX;
+    const uint64_t row = uint64_t{static_cast<uint32_t>(width)} * 3 + 1;
+    return row <= kMostRowBytes && row * static_cast<uint32_t>(height) <= kMostFilteredBytes;
 }
 
 void WritePngFile(CFile& file, int32_t width, int32_t height, const uint8_t* pixels) {

@@ -9,7 +9,7 @@
 class CFile;
 
 // True when a width x height picture can be stored as PNG: it has pixels,
-// and its filtered rows stay within what the encoder can count (2 GiB).
+// and it stays within what the encoder counts in an int (PngFile.cpp).
 bool FitsPng(int32_t width, int32_t height);
 
 // Writes the whole PNG at the file's position; the picture must fit.

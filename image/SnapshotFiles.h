@@ -29,6 +29,13 @@ struct SnapshotFileResult {
 // picture is then left as it was.
 SnapshotFileResult LoadRawSnapshot(CSnapshotImage& image, CFile& file, const std::string& path);
 
+// Refuses, from the raw file's header alone and before anything is loaded,
+// a snapshot whose picture the format can't hold (IMG_BAD_FORMAT; `path`,
+// the output, named in the reason). A header that is refused for its own
+// sake passes here: loading says why.
+SnapshotFileResult CheckSnapshotFitsFormat(CFile& raw, ImageFileFormat format,
+                                           const std::string& path);
+
 // Writes the picture in the format at the file's position; `path` names the
 // file in the reason.
 SnapshotFileResult WriteSnapshot(const CSnapshotImage& image, CFile& file, ImageFileFormat format,

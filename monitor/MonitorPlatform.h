@@ -154,6 +154,7 @@ constexpr uint32_t kKeyReadWrite = 0x2001F;  // KEY_READ | KEY_WRITE
 constexpr long kErrorSuccess = 0;
 constexpr long kErrorFileNotFound = 2;
 constexpr long kErrorAccessDenied = 5;
+constexpr long kErrorKeyDeleted = 1018;
 constexpr int kGrantAccess = 1;
 constexpr uint32_t kSubContainersAndObjectsInherit = 3;
 constexpr int kNoMultipleTrustee = 0;

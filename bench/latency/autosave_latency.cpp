@@ -45,7 +45,7 @@ int CountPictures(const std::string& folder) {
     }
     do {
         const std::string name = found.cFileName;
-        count += name.find(".partial") == std::string::npos ? 1 : 0;
+        count += name.find(".kelvaro-partial") == std::string::npos ? 1 : 0;
     } while (FindNextFileA(search, &found));
     FindClose(search);
     return count;

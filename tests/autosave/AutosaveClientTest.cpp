@@ -183,6 +183,16 @@ TEST_F(Autosave, EveryOutcomeOfASaveEndsWithTheStatusBackAtZero) {
          false,
          1,
          "the viewer is not running either: the snapshot was not saved"},
+        {"unchanged",
+         {SaveOutcome::unchanged, "C:\\VXRA862.RAW is unchanged"},
+         true,
+         0,
+         "not saved again: C:\\VXRA862.RAW is unchanged"},
+        {"low space",
+         {SaveOutcome::lowSpace, "only 12 MB are free"},
+         true,
+         1,
+         "not saving: only 12 MB are free; the viewer shows the snapshots meanwhile"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,4 +279,93 @@ TEST_F(Autosave, OpensTheKeysWithTheRightsItUsesAndNamesARefusal) {
     EXPECT_EQ(registry.AskedFor(kClientKey), camera::kClientKeyAccess | camera::kKeyNotify);
     EXPECT_TRUE(log.Has("refused to open the client key"));
     EXPECT_TRUE(log.Has("an administrator repairs"));
+}
+
+TEST_F(Autosave, LastingConditionsOfTheSaverAreLoggedOnceUntilTheyEnd) {
+    saver.outcome = {SaveOutcome::lowSpace, "only 12 MB are free"};
+    for (int press = 0; press < 3; ++press) {
+        signals.steps.push_back([&] { return HandOver(); });
+    }
+    signals.steps.push_back([&] {
+        saver.outcome = {SaveOutcome::saved, "C:\\shots\\b.png"};
+        return HandOver();
+    });
+    Run();
+    EXPECT_EQ(saver.saves, 4);
+    EXPECT_EQ(signals.viewerSignals, 3) << "each snapshot meanwhile goes to the viewer";
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& line) {
+                                return line.find("only 12 MB") != std::string::npos;
+                            }),
+              1);
+    EXPECT_TRUE(log.Has("enough free space again"));
+}
+
+// A driver reinstall deletes the camera key and writes it again; the client
+// finds the new key and goes on saving.
+TEST_F(Autosave, ACameraKeyWrittenAgainIsFoundAgain) {
+    Then([&] { EXPECT_EQ(Client(camera::kSnapshotCustomClient), 1u); });
+    signals.steps.push_back([&] {
+        registry.DeleteKey(camera::kCameraKey);
+        registry.AddKey(camera::kCameraKey);
+        SetDriverDesc("TestCam");
+        SetCameraStatus(camera::kStatusHandedOn);
+        return ClientSignals::Wake::change;
+    });
+    signals.steps.push_back([&] { return HandOver(); });
+    Run();
+    EXPECT_EQ(saver.saves, 1);
+    EXPECT_TRUE(log.Has("the camera key was deleted"));
+    EXPECT_EQ(Client(camera::kSnapshotStatus), 0u);
+}
+
+// The viewer makes a deleted client key again: the client registers there
+// and says so once, not at every poll.
+TEST_F(Autosave, ADeletedClientKeyIsServedAgainOnceTheViewerMakesIt) {
+    Then([&] { EXPECT_EQ(Client(camera::kSnapshotCustomClient), 1u); });
+    signals.steps.push_back([&] {
+        registry.DeleteKey(kClientKey);
+        return ClientSignals::Wake::change;
+    });
+    for (int poll = 0; poll < 5; ++poll) {
+        Then([] {});
+    }
+    signals.steps.push_back([&] {
+        registry.AddKey(kClientKey);
+        return ClientSignals::Wake::timeout;
+    });
+    Then([&] { EXPECT_EQ(Client(camera::kSnapshotCustomClient), 1u); });
+    signals.steps.push_back([&] { return HandOver(); });
+    Run();
+    EXPECT_EQ(saver.saves, 1);
+    EXPECT_LE(log.lines.size(), 9u) << "the log stays short";
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& line) {
+                                return line.find("registered as the custom") != std::string::npos;
+                            }),
+              2);
+}
+
+// A new DriverDesc names another client key: the old registration is given
+// back, so that the viewer shows the snapshots until it uses the new name.
+TEST_F(Autosave, ANewDriverDescIsFollowedAndTheOldRegistrationGivenBack) {
+    const std::string newKey = std::string(camera::kClientKeyPrefix) + "NewCam";
+    Then([&] { EXPECT_EQ(Client(camera::kSnapshotCustomClient), 1u); });
+    signals.steps.push_back([&] {
+        SetDriverDesc("NewCam");
+        return ClientSignals::Wake::change;
+    });
+    Then([&] { EXPECT_EQ(Client(camera::kSnapshotCustomClient), 0u) << "given back"; });
+    signals.steps.push_back([&] {
+        registry.AddKey(newKey);
+        return ClientSignals::Wake::timeout;
+    });
+    Then([&] { EXPECT_EQ(registry.Dword(newKey, camera::kSnapshotCustomClient), 1u); });
+    Run();
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& line) {
+                                return line.find("DriverDesc is now \"NewCam\"") !=
+                                       std::string::npos;
+                            }),
+              1);
 }

@@ -70,7 +70,7 @@ protected:
         for (const char* name :
              {"Snapshot 2026-12-17 12-00-05.bmp", "Snapshot 2026-12-17 12-00-05 (2).bmp",
               "Snapshot 2026-12-17 12-00-05 (3).bmp", "Snapshot 2026-12-17 12-00-05.png",
-              "Snapshot 2026-12-17 12-00-05.bmp.partial"}) {
+              "Snapshot 2026-12-17 12-00-05.bmp.kelvaro-partial"}) {
             CDiskFile::Remove(folder + kSep + name);
         }
         CDiskFile::Remove(rawPath);
@@ -102,12 +102,14 @@ TEST_F(Saver, SavesTheViewersBytesUnderANameThatIsFreeAndLeavesNoPartialFile) {
     EXPECT_EQ(ReadAll(first.detail), ViewerBitmap(raw));
 
     WriteAll(In("Snapshot 2026-12-17 12-00-05 (2).bmp"), {'k', 'e', 'e', 'p'});
+    // The driver's next snapshot.
+    WriteAll(rawPath, RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 8)).Bytes());
     const SaveOutcome third = saver.SaveSnapshot();
     ASSERT_EQ(third.kind, SaveOutcome::saved) << third.detail;
     EXPECT_EQ(third.detail, In("Snapshot 2026-12-17 12-00-05 (3).bmp"));
     EXPECT_EQ(ReadAll(In("Snapshot 2026-12-17 12-00-05 (2).bmp")),
               (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
-    EXPECT_FALSE(Exists(In("Snapshot 2026-12-17 12-00-05.bmp.partial")));
+    EXPECT_FALSE(Exists(In("Snapshot 2026-12-17 12-00-05.bmp.kelvaro-partial")));
 }
 
 TEST_F(Saver, WritesPngWhenAsked) {
@@ -160,4 +162,61 @@ TEST(DiskFileMoves, MoveIfFreeNeverReplacesAFile) {
     EXPECT_EQ(ReadAll(to), std::vector<uint8_t>{'a'});
     EXPECT_FALSE(Exists(from));
     CDiskFile::Remove(to);
+}
+
+// A cut-off save's file is its own suffix's, and only those go; nothing
+// else in the folder is touched.
+TEST_F(Saver, RemovesOnlyTheLeftoversOfItsOwnSuffix) {
+    CDiskFile::MakeFolder(folder);
+    const std::vector<std::string> leftovers = {"Snapshot 2026-01-01 00-00-00.png.kelvaro-partial",
+                                                "Snapshot 2025-12-31 23-59-59.bmp.kelvaro-partial"};
+    const std::vector<std::string> kept = {"holiday.png.partial", "notes.kelvaro-partial.txt",
+                                           "Snapshot 2026-01-01 00-00-00.png"};
+    for (const std::string& name : leftovers) {
+        WriteAll(In(name), {'x'});
+    }
+    for (const std::string& name : kept) {
+        WriteAll(In(name), {'k'});
+    }
+    RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::png, [] { return kNoon; });
+    EXPECT_EQ(saver.RemoveLeftovers(), 2);
+    for (const std::string& name : leftovers) {
+        EXPECT_FALSE(Exists(In(name))) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(Exists(In(name))) << name;
+        CDiskFile::Remove(In(name));
+    }
+}
+
+// Anyone may set the client's status 1 again: a raw file the driver hasn't
+// rewritten is not saved twice, and a rewritten one is.
+TEST_F(Saver, SavesARawFileOnceUntilTheDriverRewritesIt) {
+    const std::vector<uint8_t> raw =
+        RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 9)).Bytes();
+    WriteAll(rawPath, raw);
+    RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
+    ASSERT_EQ(saver.SaveSnapshot().kind, SaveOutcome::saved);
+    const SaveOutcome again = saver.SaveSnapshot();
+    EXPECT_EQ(again.kind, SaveOutcome::unchanged);
+    EXPECT_NE(again.detail.find(In("Snapshot 2026-12-17 12-00-05.bmp")), std::string::npos);
+    EXPECT_FALSE(Exists(In("Snapshot 2026-12-17 12-00-05 (2).bmp")));
+
+    WriteAll(rawPath, RawFileBuilder::Rgb24(6, 5, AsymmetricPicture(6, 5, 9)).Bytes());
+    EXPECT_EQ(saver.SaveSnapshot().kind, SaveOutcome::saved);
+    EXPECT_TRUE(Exists(In("Snapshot 2026-12-17 12-00-05 (2).bmp")));
+}
+
+TEST_F(Saver, BelowTheFreeSpaceFloorNothingIsWritten) {
+    WriteAll(rawPath, RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 9)).Bytes());
+    uint64_t free = RawSnapshotSaver::kFreeSpaceFloor - 1;
+    RawSnapshotSaver saver(
+        rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; },
+        [&](const std::string&) { return std::optional<uint64_t>(free); });
+    const SaveOutcome full = saver.SaveSnapshot();
+    EXPECT_EQ(full.kind, SaveOutcome::lowSpace);
+    EXPECT_NE(full.detail.find("1023 MB are free"), std::string::npos) << full.detail;
+    EXPECT_FALSE(Exists(In("Snapshot 2026-12-17 12-00-05.bmp")));
+    free = RawSnapshotSaver::kFreeSpaceFloor;
+    EXPECT_EQ(saver.SaveSnapshot().kind, SaveOutcome::saved);
 }

@@ -48,7 +48,7 @@ std::vector<std::string> Pictures(const std::string& folder) {
     }
     do {
         const std::string name = found.cFileName;
-        if (name.size() < 8 || name.compare(name.size() - 8, 8, ".partial") != 0) {
+        if (name.find(".kelvaro-partial") == std::string::npos) {
             names.push_back(name);
         }
     } while (FindNextFileA(search, &found));
@@ -218,6 +218,13 @@ TEST_F(Autosave, ASnapshotThatCantBeSavedIsShownByTheViewer) {
     EXPECT_EQ(probe.StatusPane(1), "800 x 600");
     EXPECT_TRUE(Logged("handed to the viewer instead"));
     EXPECT_EQ(GetLocalMachineDword(kClientKey, camera::kSnapshotStatus, 9), 0u);
+
+    // A burst waits for the viewer to let go of each raw file before the
+    // next one is written over it.
+    Burst({VgaRaw(RAW_FORMAT_RGB24, 640, 480, 10), VgaRaw(RAW_FORMAT_I420, 1024, 768, 11),
+           VgaRaw(RAW_FORMAT_RGB24, 1280, 960, 12)});
+    ASSERT_TRUE(probe.WaitShown());
+    EXPECT_TRUE(WaitFor([&] { return probe.StatusPane(1) == "1280 x 960"; }, 10000));
 }
 
 TEST_F(Autosave, ARefusedFileIsLoggedAndTheNextSnapshotIsSaved) {

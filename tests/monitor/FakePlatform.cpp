@@ -97,9 +97,21 @@ long FakeRegistry::CreateKeyEx(const char* path, uint32_t access, void* descript
     return win32::kErrorSuccess;
 }
 
+void FakeRegistry::DeleteKey(const std::string& path) {
+    m_values.erase(path);
+    for (const auto& [handle, openPath] : m_open) {
+        if (openPath == path) {
+            m_deleted.insert(handle);
+        }
+    }
+}
+
 long FakeRegistry::QueryValue(OsHandle key, const char* name, void* data, uint32_t& size) {
     const std::string& path = PathOf(key);
     m_log.push_back("query " + Alias(path) + "." + name);
+    if (m_deleted.count(key) != 0) {
+        return win32::kErrorKeyDeleted;
+    }
     if (std::strcmp(name, camera::kDriverDesc) == 0 && ++m_driverDescQueries == failSecondQueryOf) {
         return 5;
     }
@@ -125,12 +137,15 @@ long FakeRegistry::QueryValue(OsHandle key, const char* name, void* data, uint32
 void FakeRegistry::SetDword(OsHandle key, const char* name, uint32_t value) {
     const std::string& path = PathOf(key);
     m_log.push_back("set " + Alias(path) + "." + name + "=" + std::to_string(value));
-    SetDwordValue(path, name, value);
+    if (m_deleted.count(key) == 0) {
+        SetDwordValue(path, name, value);
+    }
 }
 
 void FakeRegistry::CloseKey(OsHandle key) {
     m_log.push_back("close " + Alias(PathOf(key)));
     m_open.erase(key);
+    m_deleted.erase(key);
 }
 
 void FakeRegistry::SetDwordValue(const std::string& path, const std::string& name, uint32_t value) {

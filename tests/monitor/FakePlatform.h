@@ -28,6 +28,10 @@ public:
 
     // Test set-up and inspection.
     void AddKey(const std::string& path) { m_values[path]; }
+    // Deletes the key and its values, as a driver reinstall does: handles
+    // still open on it read ERROR_KEY_DELETED and write nothing, whatever
+    // key of that name comes later.
+    void DeleteKey(const std::string& path);
     bool HasKey(const std::string& path) const { return m_values.count(path) != 0; }
     void SetDwordValue(const std::string& path, const std::string& name, uint32_t value);
     void SetBytes(const std::string& path, const std::string& name, std::vector<uint8_t> bytes);
@@ -55,6 +59,7 @@ private:
     CallLog& m_log;
     std::map<std::string, std::map<std::string, std::vector<uint8_t>>> m_values;
     std::map<OsHandle, std::string> m_open;
+    std::set<OsHandle> m_deleted;
     std::map<std::string, uint32_t> m_granted;
     std::map<std::string, uint32_t> m_asked;
     intptr_t m_nextHandle = 0x1000;

@@ -114,9 +114,20 @@ for src in small-32.bmp small-masks.bmp; do
   cmp -s small.bmp "$src.out.bmp" && pass || fail "$src: not packed as its 24-bit twin"
 done
 
+# Malformed headers: an info header size that wraps 14 + biSize in 32 bits,
+# and pixel rows said to start at byte 0, inside the headers.
+patch_le32() {  # FILE OFFSET BYTES
+  printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+cp small.bmp wraps.bmp && patch_le32 wraps.bmp 14 '\xff\xff\xff\xff'
+cp small.bmp wraps-less.bmp && patch_le32 wraps-less.bmp 14 '\xf3\xff\xff\xff'
+cp small.bmp offset-zero.bmp && patch_le32 offset-zero.bmp 10 '\x00\x00\x00\x00'
+
 # Files pack can't take say why, and how to convert them.
 for bad in "text.bmp:not a BMP" "shallow.bmp:16 bits per pixel" "shallow.bmp:BMP3:" \
-  "swapped.bmp:blue, green and red bytes in that order" "missing.bmp:missing.bmp"; do
+  "swapped.bmp:blue, green and red bytes in that order" "missing.bmp:missing.bmp" \
+  "wraps.bmp:says 4294967295 bytes" "wraps-less.bmp:says 4294967283 bytes" \
+  "offset-zero.bmp:would start at byte 0, inside its own headers"; do
   file=${bad%%:*}
   run pack "$file" bad.raw
   expect_rc 1 "pack $file"
@@ -230,6 +241,39 @@ if [ -z "$runner" ]; then
     [ -c device ] && pass || fail "the device node was replaced by a file"
   fi
   no_leftovers "after the special targets"
+fi
+
+# A picture too large for the PNG writer is refused from its header, before
+# it is loaded: a sparse 20000 x 27000 RGB24 file, 1.62 GB that cost no disk.
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) \
+  $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+printf "\x18\x00\x00\x00$(le32 20000)$(le32 27000)$(le32 1620000000)$(le32 20000)$(le32 27000)" \
+  >huge.raw
+truncate -s $((24 + 1620000000)) huge.raw
+run convert huge.raw huge.png
+expect_rc 1 "convert of a picture too large for PNG"
+expect_one_error_line "convert of a picture too large for PNG" "can't be stored as PNG"
+[ ! -e huge.png ] && pass || fail "a refused PNG was written"
+no_leftovers "after the refused PNG"
+rm -f huge.raw
+
+# A report that can't be written is a failure, said on standard error.
+$runner "$tool" info vga-800.raw >/dev/full 2>stderr.txt
+rc=$?
+err=$(tr -d '\r' <stderr.txt)
+expect_rc 1 "info into a full disk"
+expect_one_error_line "info into a full disk" "cannot write the report to standard output"
+if [ -z "$runner" ]; then
+  # Wine gives a closed or broken standard output a handle of its own.
+  $runner "$tool" info vga-800.raw >&- 2>stderr.txt
+  rc=$?
+  err=$(tr -d '\r' <stderr.txt)
+  expect_rc 1 "info into a closed standard output"
+  $runner "$tool" info vga-800.raw 2>stderr.txt | (exec 0<&-; sleep 1)
+  rc=${PIPESTATUS[0]}
+  err=$(tr -d '\r' <stderr.txt)
+  expect_rc 1 "info into a pipe whose reader went away"
+  expect_one_error_line "info into a pipe whose reader went away" "standard output"
 fi
 
 # Names outside any one ANSI code page, Cyrillic and CJK, in and out; the

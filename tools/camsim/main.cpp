@@ -174,11 +174,24 @@ int Client(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+// The driver writes a new raw file: its write time is now, not the one
+// CopyFile carries over from the source (a client may tell snapshots apart
+// by it).
+bool TouchRawFile() {
+    const UniqueFileHandle file(CreateFileW(WideFromUtf8(camera::kRawSnapshotPath).c_str(),
+                                            FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FILETIME now = {};
+    GetSystemTimeAsFileTime(&now);
+    return file && SetFileTime(file.Get(), nullptr, nullptr, &now);
+}
+
 // What the driver does when the button is pressed: the picture into the raw
 // file, then status 3.
 int Announce(const std::string& raw) {
     if (!CopyFileW(WideFromUtf8(raw).c_str(), WideFromUtf8(camera::kRawSnapshotPath).c_str(),
-                   FALSE)) {
+                   FALSE) ||
+        !TouchRawFile()) {
         return Fail("cannot copy " + raw + " to " + camera::kRawSnapshotPath + ": " +
                     SystemMessage(GetLastError()));
     }
@@ -212,9 +225,21 @@ bool SnapshotTaken() {
            client != camera::kClientSnapshotReady;
 }
 
+// No program holds the raw file open for reading any more: a driver would
+// only now be able to write it again. Asked with a write open that lets
+// others read, so a reader that shares no writing shows itself.
+bool RawFileFree() {
+    const UniqueFileHandle file(CreateFileW(WideFromUtf8(camera::kRawSnapshotPath).c_str(),
+                                            GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                            nullptr));
+    return file || GetLastError() != ERROR_SHARING_VIOLATION;
+}
+
+// Taken: answered, and read by whoever it was handed to.
 bool WaitUntilTaken(DWORD timeout) {
     const DWORD start = GetTickCount();
-    while (!SnapshotTaken()) {
+    while (!SnapshotTaken() || !RawFileFree()) {
         if (GetTickCount() - start >= timeout) {
             return false;
         }

@@ -35,7 +35,7 @@ void AutosaveClient::Run() {
 AutosaveClient::Keys AutosaveClient::Locate() {
     OsHandle cameraKey = nullptr;
     m_registry.OpenKeyEx(camera::kCameraKey, kCameraAccess, cameraKey);
-    Keys keys = {OwnKey(m_registry, cameraKey), OwnKey(m_registry, nullptr), {}, {}};
+    Keys keys = {OwnKey(m_registry, cameraKey), OwnKey(m_registry, nullptr), {}, {}, {}};
     std::unique_ptr<char[]> desc;
     char name[camera::kClientKeyNameBytes] = {};
     if (!keys.camera) {
@@ -45,6 +45,7 @@ AutosaveClient::Keys AutosaveClient::Locate() {
     } else if (!MakeClientKeyName(desc.get(), name)) {
         keys.missing = "the client key's name would be too long (the viewer makes no such key)";
     } else {
+        keys.driverDesc = desc.get();
         keys.clientName = name;
         OsHandle clientKey = nullptr;
         const long opened = m_registry.OpenKeyEx(name, kClientAccess, clientKey);
@@ -65,7 +66,10 @@ bool AutosaveClient::Serve(const Keys& keys) {
     for (;;) {
         // Armed before the reads, so that a change after them still wakes us.
         m_signals.WatchKey(keys.client.Get());
-        Step(keys);
+        if (Step(keys) == StepEnd::relocate) {
+            m_bRegistered = false;
+            return true;
+        }
         if (m_signals.Wait(kPollMs) == ClientSignals::Wake::exit) {
             Unregister(keys.client.Get());
             return false;
@@ -88,10 +92,44 @@ bool AutosaveClient::AnswersInThisSession(OsHandle client) {
     return false;
 }
 
-void AutosaveClient::Step(const Keys& keys) {
+bool AutosaveClient::KeysStillServe(const Keys& keys) {
+    uint32_t value = 0;
+    uint32_t size = sizeof value;
+    if (m_registry.QueryValue(keys.camera.Get(), camera::kSnapShotStatus, &value, size) ==
+        win32::kErrorKeyDeleted) {
+        m_log.Line("the camera key was deleted (a driver update?): finding it again");
+        return false;
+    }
+    size = sizeof value;
+    if (m_registry.QueryValue(keys.client.Get(), camera::kSnapshotCustomClient, &value, size) ==
+        win32::kErrorKeyDeleted) {
+        m_log.Line("the client key HKLM\\" + keys.clientName +
+                   " was deleted: registering again once the viewer has made it again");
+        return false;
+    }
+    const std::unique_ptr<char[]> desc =
+        ReadText(m_registry, keys.camera.Get(), camera::kDriverDesc);
+    if (desc && keys.driverDesc != desc.get()) {
+        // The viewer still hands snapshots to the old key: give them back.
+        Unregister(keys.client.Get());
+        if (m_loggedNewDesc != desc.get()) {
+            m_log.Line("the camera's DriverDesc is now \"" + PrintableText(desc.get()) +
+                       "\": following it; the viewer uses the new client key from its next "
+                       "start, and shows the snapshots itself until then");
+            m_loggedNewDesc = desc.get();
+        }
+        return false;
+    }
+    return true;
+}
+
+AutosaveClient::StepEnd AutosaveClient::Step(const Keys& keys) {
     OsHandle client = keys.client.Get();
+    if (!KeysStillServe(keys)) {
+        return StepEnd::relocate;
+    }
     if (!AnswersInThisSession(client)) {
-        return;
+        return StepEnd::served;
     }
     const uint32_t status = ReadDword(m_registry, keys.camera.Get(), camera::kSnapShotStatus);
     if (status == camera::kStatusCleared) {
@@ -101,7 +139,7 @@ void AutosaveClient::Step(const Keys& keys) {
                 "registration; registering again once it is back");
             m_bRegistered = false;
         }
-        return;
+        return StepEnd::served;
     }
     if (ReadDword(m_registry, client, camera::kSnapshotCustomClient) == 0) {
         m_registry.SetDword(client, camera::kSnapshotCustomClient, 1);
@@ -113,13 +151,29 @@ void AutosaveClient::Step(const Keys& keys) {
     if (ReadDword(m_registry, client, camera::kSnapshotStatus) == camera::kClientSnapshotReady) {
         HandleSnapshot(client);
     }
+    return StepEnd::served;
 }
 
 void AutosaveClient::HandleSnapshot(OsHandle client) {
     const SaveOutcome outcome = m_saver.SaveSnapshot();
+    if (outcome.kind != SaveOutcome::lowSpace) {
+        m_lowSpace.Ends("enough free space again: saving the snapshots");
+    }
+    if (outcome.kind != SaveOutcome::unchanged) {
+        m_unchangedRaw.Ends("a new raw file came");
+    }
     switch (outcome.kind) {
         case SaveOutcome::saved:
             m_log.Line("saved " + outcome.detail);
+            break;
+        case SaveOutcome::unchanged:
+            m_unchangedRaw.Holds("not saved again: " + outcome.detail +
+                                 " (the status was set without a new snapshot)");
+            break;
+        case SaveOutcome::lowSpace:
+            m_lowSpace.Holds("not saving: " + outcome.detail +
+                             "; the viewer shows the snapshots meanwhile");
+            m_signals.SignalViewer();
             break;
         case SaveOutcome::refused:
             m_log.Line("snapshot not saved: " + outcome.detail +

@@ -51,13 +51,20 @@ private:
         UniqueRegistryKey camera;
         UniqueRegistryKey client;
         std::string clientName;
+        std::string driverDesc;
         std::string missing;  // what is missing, when a key is
     };
 
     Keys Locate();
-    // Serves the keys until the exit request; false when it came.
+    // Serves the keys until the exit request (false) or until they must be
+    // found again (true).
     bool Serve(const Keys& keys);
-    void Step(const Keys& keys);
+    enum class StepEnd { served, relocate };
+    StepEnd Step(const Keys& keys);
+    // Whether the keys in hand are still the ones to serve: a driver
+    // reinstall deletes and writes the camera key again, the viewer makes a
+    // deleted client key again, and a new DriverDesc names another one.
+    bool KeysStillServe(const Keys& keys);
     void HandleSnapshot(OsHandle client);
     void Unregister(OsHandle client);
 
@@ -72,4 +79,7 @@ private:
     MessageLog& m_log;
     bool m_bRegistered = false;
     LoggedCondition m_passiveSession{m_log};
+    LoggedCondition m_unchangedRaw{m_log};
+    LoggedCondition m_lowSpace{m_log};
+    std::string m_loggedNewDesc;
 };

@@ -5,6 +5,7 @@
 
 #include "base/DiskFile.h"
 #include "base/FileException.h"
+#include "base/FolderFiles.h"
 #include "image/SnapshotImage.h"
 
 namespace {
@@ -16,6 +17,34 @@ constexpr auto kOpenRetryPause = std::chrono::milliseconds(50);
 
 // Pictures of one second beyond this many are refused rather than named on.
 constexpr int kMostPerSecond = 9999;
+
+// Antivirus, the search indexer or a sync client may hold a file just
+// written for a moment: its move is tried again for about a second.
+constexpr int kMoveTries = 21;
+constexpr auto kMoveRetryPause = std::chrono::milliseconds(50);
+
+bool HeldByAnother(const CFileException& e) {
+    return e.GetCause() == CFileException::sharingViolation ||
+           e.GetCause() == CFileException::accessDenied;
+}
+
+bool MoveIfFreeWhenReleased(const std::string& from, const std::string& to) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return CDiskFile::MoveIfFree(from, to);
+        } catch (const CFileException& e) {
+            if (!HeldByAnother(e) || attempt == kMoveTries) {
+                throw;
+            }
+        }
+        std::this_thread::sleep_for(kMoveRetryPause);
+    }
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 #if defined(_WIN32)
 constexpr char kSeparator = '\\';
@@ -40,20 +69,40 @@ std::unique_ptr<CDiskFile> OpenRaw(const std::string& path) {
 }  // namespace
 
 RawSnapshotSaver::RawSnapshotSaver(std::string rawPath, std::string folder, ImageFileFormat format,
-                                   std::function<LocalTime()> clock)
+                                   std::function<LocalTime()> clock, FreeSpace freeSpace)
     : m_rawPath(std::move(rawPath)),
       m_folder(std::move(folder)),
       m_format(format),
-      m_clock(std::move(clock)) {}
+      m_clock(std::move(clock)),
+      m_freeSpace(std::move(freeSpace)) {}
 
 RawSnapshotSaver::~RawSnapshotSaver() = default;
 
+// Anyone may write the client's status: a status 1 for a raw file the
+// driver hasn't rewritten since it was saved saves nothing new. (A file
+// system that keeps write times to the second or coarser could make two
+// snapshots of one size look alike; the driver's C: drive is NTFS.)
 SaveOutcome RawSnapshotSaver::SaveSnapshot() {
+    const std::optional<FileStamp> stamp = StampOf(m_rawPath);
+    if (stamp && m_savedStamp && *stamp == *m_savedStamp) {
+        return {SaveOutcome::unchanged,
+                m_rawPath + " is unchanged since it was saved as " + m_savedAs};
+    }
+    const std::optional<uint64_t> free = m_freeSpace(m_folder);
+    if (free && *free < kFreeSpaceFloor) {
+        return {SaveOutcome::lowSpace, "only " + std::to_string(*free >> 20) + " MB are free for " +
+                                           m_folder + ", below the 1 GB kept for the owner"};
+    }
     const SaveOutcome loaded = Load();
     if (loaded.kind != SaveOutcome::saved) {
         return loaded;
     }
-    return SaveAsNewFile();
+    const SaveOutcome saved = SaveAsNewFile();
+    if (saved.kind == SaveOutcome::saved) {
+        m_savedStamp = stamp;
+        m_savedAs = saved.detail;
+    }
+    return saved;
 }
 
 SaveOutcome RawSnapshotSaver::Load() {
@@ -62,6 +111,10 @@ SaveOutcome RawSnapshotSaver::Load() {
             m_image = std::make_unique<CSnapshotImage>(PictureSize{640, 480});
         }
         const std::unique_ptr<CDiskFile> file = OpenRaw(m_rawPath);
+        const SnapshotFileResult fits = CheckSnapshotFitsFormat(*file, m_format, m_rawPath);
+        if (!fits.Ok()) {
+            return {SaveOutcome::failed, fits.reason};
+        }
         const SnapshotFileResult result = LoadRawSnapshot(*m_image, *file, m_rawPath);
         if (!result.Ok()) {
             return {result.code == IMG_BAD_FORMAT ? SaveOutcome::refused : SaveOutcome::failed,
@@ -78,7 +131,7 @@ SaveOutcome RawSnapshotSaver::Load() {
 SaveOutcome RawSnapshotSaver::SaveAsNewFile() {
     const char* extension = ExtensionOf(m_format);
     const std::string base = m_folder + kSeparator + SnapshotBaseName(m_clock());
-    const std::string temporary = base + "." + extension + ".partial";
+    const std::string temporary = base + "." + extension + kTemporarySuffix;
     try {
         CDiskFile::MakeFolder(m_folder);
         {
@@ -93,16 +146,33 @@ SaveOutcome RawSnapshotSaver::SaveAsNewFile() {
             }
             file.Close();
         }
-        for (int n = 1; n <= kMostPerSecond; ++n) {
-            const std::string name = CandidateName(base, n, extension);
-            if (CDiskFile::MoveIfFree(temporary, name)) {
-                return {SaveOutcome::saved, name};
-            }
-        }
-        CDiskFile::Remove(temporary);
-        return {SaveOutcome::failed, base + ": every name of this second is taken"};
+        return MoveToFreeName(temporary, base, extension);
     } catch (const CFileException& e) {
         CDiskFile::Remove(temporary);
         return {SaveOutcome::failed, e.what()};
     }
+}
+
+SaveOutcome RawSnapshotSaver::MoveToFreeName(const std::string& temporary, const std::string& base,
+                                             const char* extension) const {
+    for (int n = 1; n <= kMostPerSecond; ++n) {
+        const std::string name = CandidateName(base, n, extension);
+        if (MoveIfFreeWhenReleased(temporary, name)) {
+            return {SaveOutcome::saved, name};
+        }
+    }
+    CDiskFile::Remove(temporary);
+    return {SaveOutcome::failed, base + ": every name of this second is taken"};
+}
+
+// A file that another process holds open can't be removed on Windows, and
+// stays: it may be another save's.
+int RawSnapshotSaver::RemoveLeftovers() const {
+    int removed = 0;
+    for (const std::string& name : FilesInFolder(m_folder)) {
+        if (EndsWith(name, kTemporarySuffix) && CDiskFile::Remove(m_folder + kSeparator + name)) {
+            ++removed;
+        }
+    }
+    return removed;
 }

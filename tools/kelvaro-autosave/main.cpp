@@ -141,6 +141,10 @@ int Serve(const Options& options) {
     log.Line("started: saving " + std::string(ExtensionOf(options.format)) + " files into " +
              folder + (log.Path().empty() ? "" : "; log " + log.Path()));
     RawSnapshotSaver saver(camera::kRawSnapshotPath, folder, options.format, &Now);
+    if (const int removed = saver.RemoveLeftovers()) {
+        log.Line("removed " + std::to_string(removed) + " file(s) that cut-off saves left (*" +
+                 RawSnapshotSaver::kTemporarySuffix + ")");
+    }
     Win32Registry registry;
     Win32System system;
     Win32ClientSignals signals(exit.Get());

@@ -64,9 +64,17 @@ BgrPicture DecodeBmp(const std::vector<uint8_t>& file) {
     BmpInfoHeader info;
     DecodeBitmapHeaders(file.data(), fileHeader, info);
     const uint32_t pixelOffset = fileHeader.bfOffBits;
-    if (info.biSize < kBitmapInfoHeaderBytes ||
-        kBitmapFileHeaderBytes + info.biSize > file.size()) {
-        Refuse("unsupported BMP header (an info header of at least 40 bytes is needed)");
+    // Counted in 64 bits: 14 + a biSize near 2^32 wraps in 32.
+    const uint64_t headersEnd = uint64_t{kBitmapFileHeaderBytes} + info.biSize;
+    if (info.biSize < kBitmapInfoHeaderBytes || headersEnd > file.size()) {
+        Refuse(
+            "unsupported BMP header (an info header of at least 40 bytes, within the file, "
+            "is needed; this one says " +
+            std::to_string(info.biSize) + " bytes)");
+    }
+    if (pixelOffset < headersEnd) {
+        Refuse("the BMP's pixel rows would start at byte " + std::to_string(pixelOffset) +
+               ", inside its own headers, which end at byte " + std::to_string(headersEnd));
     }
     const int bytesPerPixel = BytesPerPixel(info, file);
     const int32_t width = info.biWidth;

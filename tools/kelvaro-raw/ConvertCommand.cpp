@@ -58,6 +58,7 @@ void ConvertOne(const std::string& input, const std::string& output, bool format
     CDiskFile file(input, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
     // The viewer's image starts at 640 x 480 too; its first load grows it.
     CSnapshotImage image({640, 480});
+    Check(CheckSnapshotFitsFormat(file, chosen, output));
     Check(LoadRawSnapshot(image, file, input));
     file.Close();
     if (!COutputFile::NamesStandardOutput(output)) {

@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "CommandLine.h"
@@ -127,8 +129,15 @@ int RunInfo(const Arguments& args) {
     } else {
         PrintText(report);
     }
+    // A report that never reached its reader is no success (a full disk, a
+    // closed descriptor, a reader that went away).
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "kelvaro-raw: cannot write the report to standard output: %s\n",
+                     errno != 0 ? std::strerror(errno) : "write error");
+        return kExitFailed;
+    }
     if (!report.loads) {
-        std::fflush(stdout);
         std::fprintf(stderr, "kelvaro-raw: %s: %s\n", report.path.c_str(), report.reason.c_str());
         return kExitFailed;
     }

@@ -1,4 +1,5 @@
 // kelvaro-raw: inspects, converts and makes the camera's raw snapshot files.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -76,6 +77,11 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(SIGPIPE)
+    // A reader that went away is a failed write, reported and exited 1, not
+    // a silent end by signal.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     Utf8Arguments arguments(argc, argv);
     return Main(arguments.Count(), arguments.Argv());
 }

@@ -4,6 +4,7 @@
 // also unregisters it; then waits for those processes to end.
 #include <windows.h>
 // After windows.h.
+#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -18,10 +19,40 @@
 namespace {
 
 constexpr DWORD kEndWaitMs = 20000;
-const char* const kPrograms[] = {"kelvaro.exe", "kelvaro-autosave.exe"};
+const wchar_t* const kPrograms[] = {L"kelvaro.exe", L"kelvaro-autosave.exe"};
 
-// The Kelvaro processes of this session, opened to wait on.
+// This program's folder, where the installer put the others.
+std::wstring OwnFolder() {
+    std::vector<wchar_t> path(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    std::wstring own(path.data(), length);
+    return own.substr(0, own.find_last_of(L'\\') + 1);
+}
+
+// The full path of a process's image, or "" when it can't be read.
+std::wstring ImagePath(HANDLE process) {
+    std::vector<wchar_t> path(32768);
+    const DWORD length =
+        GetModuleFileNameExW(process, nullptr, path.data(), static_cast<DWORD>(path.size()));
+    return std::wstring(path.data(), length);
+}
+
+// One of our programs, by its full path: a stranger that merely shares a
+// name is none of our business.
+bool IsOurs(HANDLE process, const std::wstring& folder) {
+    const std::wstring image = ImagePath(process);
+    for (const wchar_t* program : kPrograms) {
+        if (_wcsicmp(image.c_str(), (folder + program).c_str()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The Kelvaro processes of this session started from this folder, opened
+// to wait on.
 std::vector<UniqueKernelHandle> OurProcesses() {
+    const std::wstring folder = OwnFolder();
     std::vector<UniqueKernelHandle> found;
     DWORD session = 0;
     ProcessIdToSessionId(GetCurrentProcessId(), &session);
@@ -34,13 +65,10 @@ std::vector<UniqueKernelHandle> OurProcesses() {
         if (!ProcessIdToSessionId(entry.th32ProcessID, &theirs) || theirs != session) {
             continue;
         }
-        for (const char* program : kPrograms) {
-            if (_stricmp(entry.szExeFile, program) == 0) {
-                UniqueKernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID));
-                if (process) {
-                    found.push_back(std::move(process));
-                }
-            }
+        UniqueKernelHandle process(OpenProcess(
+            SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID));
+        if (process && IsOurs(process.Get(), folder)) {
+            found.push_back(std::move(process));
         }
     }
     return found;
