@@ -220,3 +220,39 @@ TEST_F(Saver, BelowTheFreeSpaceFloorNothingIsWritten) {
     free = RawSnapshotSaver::kFreeSpaceFloor;
     EXPECT_EQ(saver.SaveSnapshot().kind, SaveOutcome::saved);
 }
+
+// A save in progress is marked on disk: a run cut off in the middle leaves
+// the mark, and the next start hands that snapshot to the viewer once, if
+// the raw file is still it.
+TEST_F(Saver, ASaveCutOffIsFoundOnceAtTheNextStart) {
+    const std::string marker = folder + ".saving";
+    CDiskFile::Remove(marker);
+    WriteAll(rawPath, RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 9)).Bytes());
+    {
+        RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
+        saver.MarkSavesAt(marker);
+        ASSERT_EQ(saver.SaveSnapshot().kind, SaveOutcome::saved);
+        EXPECT_FALSE(Exists(marker)) << "a save that ends takes its mark away";
+    }
+    // What a run killed in the middle of a save leaves behind.
+    const std::optional<FileStamp> stamp = StampOf(rawPath);
+    ASSERT_TRUE(stamp);
+    const std::string mark = std::to_string(stamp->size) + " " + std::to_string(stamp->writeTime);
+    WriteAll(marker, std::vector<uint8_t>(mark.begin(), mark.end()));
+    {
+        std::ofstream append(marker, std::ios::binary | std::ios::app);
+        append << '\n';
+    }
+    RawSnapshotSaver next(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
+    next.MarkSavesAt(marker);
+    const RawSnapshotSaver::InterruptedSave interrupted = next.TakeInterruptedSave();
+    EXPECT_TRUE(interrupted.found);
+    EXPECT_TRUE(interrupted.rawUnchanged);
+    EXPECT_FALSE(next.TakeInterruptedSave().found) << "never tried again in a loop";
+
+    WriteAll(marker, std::vector<uint8_t>(mark.begin(), mark.end()));
+    WriteAll(rawPath, RawFileBuilder::Rgb24(6, 5, AsymmetricPicture(6, 5, 9)).Bytes());
+    const RawSnapshotSaver::InterruptedSave changed = next.TakeInterruptedSave();
+    EXPECT_TRUE(changed.found);
+    EXPECT_FALSE(changed.rawUnchanged) << "the raw file is another snapshot by now";
+}

@@ -160,7 +160,7 @@ void AutosaveClient::HandleSnapshot(OsHandle client) {
         m_lowSpace.Ends("enough free space again: saving the snapshots");
     }
     if (outcome.kind != SaveOutcome::unchanged) {
-        m_unchangedRaw.Ends("a new raw file came");
+        m_unchangedRaw.Ends("the driver wrote a new raw file: saving again");
     }
     switch (outcome.kind) {
         case SaveOutcome::saved:

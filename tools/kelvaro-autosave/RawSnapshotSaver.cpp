@@ -93,6 +93,17 @@ SaveOutcome RawSnapshotSaver::SaveSnapshot() {
         return {SaveOutcome::lowSpace, "only " + std::to_string(*free >> 20) + " MB are free for " +
                                            m_folder + ", below the 1 GB kept for the owner"};
     }
+    if (stamp) {
+        Mark(*stamp);
+    }
+    const SaveOutcome outcome = LoadAndSave(stamp);
+    if (!m_markerPath.empty()) {
+        CDiskFile::Remove(m_markerPath);
+    }
+    return outcome;
+}
+
+SaveOutcome RawSnapshotSaver::LoadAndSave(const std::optional<FileStamp>& stamp) {
     const SaveOutcome loaded = Load();
     if (loaded.kind != SaveOutcome::saved) {
         return loaded;
@@ -103,6 +114,42 @@ SaveOutcome RawSnapshotSaver::SaveSnapshot() {
         m_savedAs = saved.detail;
     }
     return saved;
+}
+
+// A mark that can't be written costs only the recovery after a crash.
+void RawSnapshotSaver::Mark(const FileStamp& stamp) const {
+    if (m_markerPath.empty()) {
+        return;
+    }
+    const std::string text =
+        std::to_string(stamp.size) + " " + std::to_string(stamp.writeTime) + "\n";
+    try {
+        CDiskFile file(m_markerPath, CFile::modeWrite | CFile::modeCreate | CFile::typeBinary);
+        file.Write(text.data(), static_cast<uint32_t>(text.size()));
+        file.Close();
+    } catch (const CFileException&) {
+    }
+}
+
+RawSnapshotSaver::InterruptedSave RawSnapshotSaver::TakeInterruptedSave() {
+    InterruptedSave interrupted;
+    if (m_markerPath.empty()) {
+        return interrupted;
+    }
+    std::string text;
+    try {
+        CDiskFile file(m_markerPath, CFile::modeRead | CFile::typeBinary);
+        char bytes[64] = {};
+        text.assign(bytes, file.Read(bytes, sizeof bytes - 1));
+    } catch (const CFileException&) {
+        return interrupted;
+    }
+    CDiskFile::Remove(m_markerPath);
+    interrupted.found = true;
+    const std::optional<FileStamp> now = StampOf(m_rawPath);
+    interrupted.rawUnchanged =
+        now && text == std::to_string(now->size) + " " + std::to_string(now->writeTime) + "\n";
+    return interrupted;
 }
 
 SaveOutcome RawSnapshotSaver::Load() {

@@ -54,11 +54,26 @@ public:
     // of the temporary suffix that no process holds open. Returns how many.
     int RemoveLeftovers() const;
 
+    // Each save is marked at `path` (as "SIZE WRITETIME" of the raw file)
+    // until it ends, so that a run that ends abnormally in the middle of one
+    // (a crash, a kill) leaves the mark for the next start.
+    void MarkSavesAt(std::string path) { m_markerPath = std::move(path); }
+    struct InterruptedSave {
+        bool found = false;
+        bool rawUnchanged = false;  // the raw file is still the one being saved
+    };
+    // At start: the save the last run didn't end, if any. The mark is gone
+    // afterwards, so that a save that ends the program is never tried again
+    // in a loop.
+    InterruptedSave TakeInterruptedSave();
+
     const std::string& Folder() const { return m_folder; }
 
 private:
     SaveOutcome Load();
     SaveOutcome SaveAsNewFile();
+    SaveOutcome LoadAndSave(const std::optional<FileStamp>& stamp);
+    void Mark(const FileStamp& stamp) const;
     // Moves the written file to the first free name of its second.
     SaveOutcome MoveToFreeName(const std::string& temporary, const std::string& base,
                                const char* extension) const;
@@ -72,4 +87,5 @@ private:
     // The raw file as it was when it was last saved, and where it went.
     std::optional<FileStamp> m_savedStamp;
     std::string m_savedAs;
+    std::string m_markerPath;
 };

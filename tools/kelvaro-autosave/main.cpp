@@ -121,6 +121,28 @@ BOOL WINAPI OnConsoleControl(DWORD) {
     return TRUE;
 }
 
+// A save that the last run didn't end (it crashed or was killed in the
+// middle) goes to the viewer once, if the raw file is still that snapshot.
+void HandInterruptedSave(const RawSnapshotSaver::InterruptedSave& interrupted,
+                         Win32ClientSignals& signals, LogFile& log) {
+    if (!interrupted.found) {
+        return;
+    }
+    if (!interrupted.rawUnchanged) {
+        log.Line(
+            "the last run ended in the middle of a save, and the raw file has changed "
+            "since: that snapshot is lost");
+    } else if (signals.SignalViewer()) {
+        log.Line(
+            "the last run ended in the middle of a save: that snapshot was handed to the "
+            "viewer");
+    } else {
+        log.Line(
+            "the last run ended in the middle of a save, and no viewer runs: that "
+            "snapshot was not saved");
+    }
+}
+
 int Serve(const Options& options) {
     LogFile log("kelvaro-autosave", LogFilePath("autosave.log"));
     const UniqueKernelHandle mutex(CreateMutexA(nullptr, TRUE, kInstanceMutex));
@@ -148,6 +170,8 @@ int Serve(const Options& options) {
     Win32Registry registry;
     Win32System system;
     Win32ClientSignals signals(exit.Get());
+    saver.MarkSavesAt(LogFilePath("autosave.saving"));
+    HandInterruptedSave(saver.TakeInterruptedSave(), signals, log);
     AutosaveClient client(registry, system, signals, saver, log);
     client.Run();
     log.Line("ended");
