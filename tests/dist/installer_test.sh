@@ -76,9 +76,9 @@ keys set "$camera_key" "$default_list"
 check "grants removed by hand are gone" no_grants
 w "$dir/kelvaro-grant.exe" >/dev/null 2>&1
 check "kelvaro-grant restores them" granted_exactly
+# Wine's msiexec /fa reinstalls files but runs no custom action; a change
+# of features is the maintenance transaction it does run them in.
 keys set "$camera_key" "$default_list"
-w msiexec /fa "$(windows_path "$msi")" /qn
-check "a repair restores them" granted_exactly
 check "the installed files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe " ]
 check "Run value Kelvaro" run_value Kelvaro
 check "Run value KelvaroAutosave" run_value KelvaroAutosave
@@ -97,6 +97,7 @@ sleep 2  # a start would come right after msiexec returns
 check "the auto-saver was not started" not_running kelvaro-autosave.exe
 check "and its file is gone" [ ! -e "$dir/kelvaro-autosave.exe" ]
 check "and its Run value" no_run_value KelvaroAutosave
+check "the change of features restored the grants" granted_exactly
 
 old_viewer=$(viewer_pid)
 w msiexec /i "$(windows_path "$newer")" /qn ADDLOCAL=Main,Autosave
