@@ -35,3 +35,12 @@ TEST(KelvaroStop, ReturnsAtOnceAndLeavesAStrangerNamedKelvaroRunning) {
     DeleteFileA(stranger.c_str());
     RemoveDirectoryA(folder.c_str());
 }
+
+// kelvaro-start, the installer's other helper, starts only programs of its
+// own folder: a path is refused, and nothing is started.
+TEST(KelvaroStart, RefusesAProgramOutsideItsFolder) {
+    const std::string start = WindowsPathFromEnvironment("KELVARO_START");
+    EXPECT_EQ(RunProcess("\"" + start + "\" ..\\camsim.exe"), 1);
+    EXPECT_EQ(RunProcess("\"" + start + "\" C:\\windows\\notepad.exe"), 1);
+    EXPECT_EQ(RunProcess("\"" + start + "\""), 2) << "no program named is a usage error";
+}

@@ -92,17 +92,16 @@ bool AutosaveClient::AnswersInThisSession(OsHandle client) {
     return false;
 }
 
-bool AutosaveClient::KeysStillServe(const Keys& keys) {
-    uint32_t value = 0;
-    uint32_t size = sizeof value;
-    if (m_registry.QueryValue(keys.camera.Get(), camera::kSnapShotStatus, &value, size) ==
-        win32::kErrorKeyDeleted) {
+bool AutosaveClient::KeysStillServe(const Keys& keys, PollReadings& readings) {
+    uint32_t size = sizeof readings.cameraStatus;
+    if (m_registry.QueryValue(keys.camera.Get(), camera::kSnapShotStatus, &readings.cameraStatus,
+                              size) == win32::kErrorKeyDeleted) {
         m_log.Line("the camera key was deleted (a driver update?): finding it again");
         return false;
     }
-    size = sizeof value;
-    if (m_registry.QueryValue(keys.client.Get(), camera::kSnapshotCustomClient, &value, size) ==
-        win32::kErrorKeyDeleted) {
+    size = sizeof readings.customClient;
+    if (m_registry.QueryValue(keys.client.Get(), camera::kSnapshotCustomClient,
+                              &readings.customClient, size) == win32::kErrorKeyDeleted) {
         m_log.Line("the client key HKLM\\" + keys.clientName +
                    " was deleted: registering again once the viewer has made it again");
         return false;
@@ -125,14 +124,14 @@ bool AutosaveClient::KeysStillServe(const Keys& keys) {
 
 AutosaveClient::StepEnd AutosaveClient::Step(const Keys& keys) {
     OsHandle client = keys.client.Get();
-    if (!KeysStillServe(keys)) {
+    PollReadings readings;
+    if (!KeysStillServe(keys, readings)) {
         return StepEnd::relocate;
     }
     if (!AnswersInThisSession(client)) {
         return StepEnd::served;
     }
-    const uint32_t status = ReadDword(m_registry, keys.camera.Get(), camera::kSnapShotStatus);
-    if (status == camera::kStatusCleared) {
+    if (readings.cameraStatus == camera::kStatusCleared) {
         if (m_bRegistered) {
             m_log.Line(
                 "the camera is gone (SnapShotStatus 0 or missing): the viewer clears the "
@@ -141,7 +140,7 @@ AutosaveClient::StepEnd AutosaveClient::Step(const Keys& keys) {
         }
         return StepEnd::served;
     }
-    if (ReadDword(m_registry, client, camera::kSnapshotCustomClient) == 0) {
+    if (readings.customClient == 0) {
         m_registry.SetDword(client, camera::kSnapshotCustomClient, 1);
         m_log.Line("registered as the custom snapshot client");
     } else if (!m_bRegistered) {

@@ -61,10 +61,16 @@ private:
     bool Serve(const Keys& keys);
     enum class StepEnd { served, relocate };
     StepEnd Step(const Keys& keys);
+    // The values a poll acts on, read once; a missing one reads 0.
+    struct PollReadings {
+        uint32_t cameraStatus = 0;
+        uint32_t customClient = 0;
+    };
     // Whether the keys in hand are still the ones to serve: a driver
     // reinstall deletes and writes the camera key again, the viewer makes a
     // deleted client key again, and a new DriverDesc names another one.
-    bool KeysStillServe(const Keys& keys);
+    // Fills `readings` on the way.
+    bool KeysStillServe(const Keys& keys, PollReadings& readings);
     void HandleSnapshot(OsHandle client);
     void Unregister(OsHandle client);
 

@@ -41,6 +41,11 @@ bool MoveIfFreeWhenReleased(const std::string& from, const std::string& to) {
     }
 }
 
+// What marks a save in progress: the raw file's stamp.
+std::string MarkText(const FileStamp& stamp) {
+    return std::to_string(stamp.size) + " " + std::to_string(stamp.writeTime) + "\n";
+}
+
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -121,8 +126,7 @@ void RawSnapshotSaver::Mark(const FileStamp& stamp) const {
     if (m_markerPath.empty()) {
         return;
     }
-    const std::string text =
-        std::to_string(stamp.size) + " " + std::to_string(stamp.writeTime) + "\n";
+    const std::string text = MarkText(stamp);
     try {
         CDiskFile file(m_markerPath, CFile::modeWrite | CFile::modeCreate | CFile::typeBinary);
         file.Write(text.data(), static_cast<uint32_t>(text.size()));
@@ -147,8 +151,7 @@ RawSnapshotSaver::InterruptedSave RawSnapshotSaver::TakeInterruptedSave() {
     CDiskFile::Remove(m_markerPath);
     interrupted.found = true;
     const std::optional<FileStamp> now = StampOf(m_rawPath);
-    interrupted.rawUnchanged =
-        now && text == std::to_string(now->size) + " " + std::to_string(now->writeTime) + "\n";
+    interrupted.rawUnchanged = now && text == MarkText(*now);
     return interrupted;
 }
 

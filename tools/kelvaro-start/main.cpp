@@ -13,11 +13,11 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "base/Win32Text.h"
 #include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
+#include "program/ProgramFolder.h"
 
 namespace {
 
@@ -120,13 +120,6 @@ bool StartDirectly(const std::wstring& program) {
     return true;
 }
 
-std::wstring OwnFolder() {
-    std::vector<wchar_t> path(32768);
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    std::wstring own(path.data(), length);
-    return own.substr(0, own.find_last_of(L'\\') + 1);
-}
-
 int Main(int argc, char** argv) {
     if (AnswerVersion(argc, argv, "kelvaro-start")) {
         return kExitOk;
@@ -150,7 +143,7 @@ int Main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        const std::wstring program = OwnFolder() + WideFromUtf8(name);
+        const std::wstring program = ProgramFolder() + WideFromUtf8(name);
         if ((haveShell && StartThroughShell(shell.Get(), program)) || StartDirectly(program)) {
             continue;
         }

@@ -15,19 +15,12 @@
 #include "base/Win32Handles.h"
 #include "monitor/CameraDriverInterface.h"
 #include "program/CommandLineConventions.h"
+#include "program/ProgramFolder.h"
 
 namespace {
 
 constexpr DWORD kEndWaitMs = 20000;
 const wchar_t* const kPrograms[] = {L"kelvaro.exe", L"kelvaro-autosave.exe"};
-
-// This program's folder, where the installer put the others.
-std::wstring OwnFolder() {
-    std::vector<wchar_t> path(32768);
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    std::wstring own(path.data(), length);
-    return own.substr(0, own.find_last_of(L'\\') + 1);
-}
 
 // The full path of a process's image, or "" when it can't be read.
 std::wstring ImagePath(HANDLE process) {
@@ -52,7 +45,7 @@ bool IsOurs(HANDLE process, const std::wstring& folder) {
 // The Kelvaro processes of this session started from this folder, opened
 // to wait on.
 std::vector<UniqueKernelHandle> OurProcesses() {
-    const std::wstring folder = OwnFolder();
+    const std::wstring folder = ProgramFolder();
     std::vector<UniqueKernelHandle> found;
     DWORD session = 0;
     ProcessIdToSessionId(GetCurrentProcessId(), &session);
@@ -75,24 +68,16 @@ std::vector<UniqueKernelHandle> OurProcesses() {
 }
 
 // The auto-saver beside this program, if it was installed.
-std::string AutosavePath() {
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    folder.erase(folder.find_last_of('\\') + 1);
-    return folder + "kelvaro-autosave.exe";
-}
-
 void StopAutosave() {
-    const std::string exe = AutosavePath();
-    if (GetFileAttributesA(exe.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const std::wstring exe = ProgramFolder() + L"kelvaro-autosave.exe";
+    if (GetFileAttributesW(exe.c_str()) == INVALID_FILE_ATTRIBUTES) {
         return;
     }
-    std::string command = "\"" + exe + "\" --stop";
-    STARTUPINFOA startup = {};
+    std::wstring command = L"\"" + exe + L"\" --stop";
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                        nullptr, &startup, &info)) {
         WaitForSingleObject(info.hProcess, kEndWaitMs);
         CloseHandle(info.hThread);
