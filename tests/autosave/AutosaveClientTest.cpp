@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/FakePlatform.h"
@@ -45,18 +47,70 @@ public:
     bool viewerRunning = true;
 };
 
+// Takes at once; saves on the queue's thread, held at a gate when a test
+// wants saves to last.
 class FakeSaver : public SnapshotSaver {
 public:
-    SaveOutcome SaveSnapshot() override {
-        ++saves;
-        if (onSave) {
-            onSave();
+    TakeResult Take(const std::function<void()>& read) override {
+        ++takes;
+        if (onTake) {
+            onTake();
         }
-        return outcome;
+        if (taken.kind != SaveOutcome::taken) {
+            return {taken, nullptr};
+        }
+        read();
+        if (onRead) {
+            onRead();
+        }
+        auto snapshot = std::make_unique<TakenSnapshot>();
+        snapshot->stamp = FileStamp{100, takes};
+        snapshot->time = {2026, 12, 17, 12, 0, takes};
+        return {taken, std::move(snapshot)};
     }
-    SaveOutcome outcome = {SaveOutcome::saved, "C:\\shots\\Snapshot.png"};
-    std::function<void()> onSave;
-    int saves = 0;
+    SaveOutcome Save(const TakenSnapshot& snapshot) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_opened.wait(lock, [this] { return !m_bHeld; });
+        savedSeconds.push_back(snapshot.time.second);
+        return saved;
+    }
+    bool StillInRawFile(const TakenSnapshot&) const override { return stillInRawFile; }
+    void MarkInHand(const std::vector<FileStamp>& stamps) override {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_marked = stamps.size();
+    }
+    size_t Marked() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_marked;
+    }
+
+    void Hold() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_bHeld = true;
+    }
+    void Release() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_bHeld = false;
+        }
+        m_opened.notify_all();
+    }
+    // Read only once the queue is idle, or after Run.
+    int Saves() const { return static_cast<int>(savedSeconds.size()); }
+
+    SaveOutcome taken = {SaveOutcome::taken, {}};
+    SaveOutcome saved = {SaveOutcome::saved, "C:\\shots\\Snapshot.png"};
+    bool stillInRawFile = true;
+    std::function<void()> onTake;
+    std::function<void()> onRead;
+    int takes = 0;
+    std::vector<int> savedSeconds;
+
+private:
+    std::mutex m_mutex;
+    size_t m_marked = 0;
+    std::condition_variable m_opened;
+    bool m_bHeld = false;
 };
 
 class FakeLog : public MessageLog {
@@ -103,8 +157,13 @@ protected:
         });
     }
     void Run() {
-        AutosaveClient client(registry, system, signals, saver, log);
+        AutosaveClient client(registry, system, signals, saver, queue, log);
         client.Run();
+    }
+    size_t Count(const std::string& part) const {
+        return static_cast<size_t>(std::count_if(
+            log.lines.begin(), log.lines.end(),
+            [&](const std::string& line) { return line.find(part) != std::string::npos; }));
     }
 
     CallLog calls;
@@ -112,6 +171,7 @@ protected:
     FakeSystem system{calls};
     FakeSignals signals;
     FakeSaver saver;
+    SaveQueue queue{saver};
     FakeLog log;
 };
 
@@ -121,12 +181,12 @@ TEST_F(Autosave, RegistersSavesEachHandedSnapshotAndUnregistersAtExit) {
     Then([&] { EXPECT_EQ(Client(camera::kSnapshotCustomClient), 1u); });
     signals.steps.push_back([&] { return HandOver(); });
     Then([&] {
-        EXPECT_EQ(saver.saves, 1);
+        EXPECT_EQ(saver.takes, 1);
         EXPECT_EQ(Client(camera::kSnapshotStatus), 0u);
     });
     signals.steps.push_back([&] { return HandOver(); });
     Run();
-    EXPECT_EQ(saver.saves, 2);
+    EXPECT_EQ(saver.Saves(), 2);
     EXPECT_EQ(Client(camera::kSnapshotStatus), 0u);
     EXPECT_EQ(Client(camera::kSnapshotCustomClient), 0u);
     EXPECT_EQ(signals.viewerSignals, 0);
@@ -158,71 +218,170 @@ TEST_F(Autosave, WritesNothingWhileTheCameraIsGoneAndRegistersAgainWhenItIsBack)
     EXPECT_TRUE(log.Has("the camera is gone"));
 }
 
-TEST_F(Autosave, EveryOutcomeOfASaveEndsWithTheStatusBackAtZero) {
+TEST_F(Autosave, EveryOutcomeOfATakeAndASaveIsAnsweredAndLogged) {
+    const SaveOutcome taken = {SaveOutcome::taken, {}};
     struct Case {
         const char* name;
-        SaveOutcome outcome;
+        SaveOutcome take;
+        SaveOutcome save;
+        bool stillInRawFile;
         bool viewerRunning;
         int viewerSignals;
         const char* logged;
     };
     const Case cases[] = {
-        {"saved", {SaveOutcome::saved, "C:\\shots\\a.png"}, true, 0, "saved C:\\shots\\a.png"},
+        {"saved",
+         taken,
+         {SaveOutcome::saved, "C:\\shots\\a.png"},
+         true,
+         true,
+         0,
+         "saved C:\\shots\\a.png"},
         {"refused",
          {SaveOutcome::refused, "C:\\VXRA862.RAW: the file is empty"},
+         {},
+         true,
          true,
          0,
          "snapshot not saved: C:\\VXRA862.RAW: the file is empty (the viewer would refuse it too)"},
-        {"failed, viewer running",
-         {SaveOutcome::failed, "C:\\shots: access denied"},
+        {"not read",
+         {SaveOutcome::failed, "C:\\VXRA862.RAW: sharing violation"},
+         {},
+         true,
          true,
          1,
-         "could not save the snapshot: C:\\shots: access denied; handed to the viewer instead"},
-        {"failed, no viewer",
-         {SaveOutcome::failed, "C:\\shots: disk full"},
-         false,
-         1,
-         "the viewer is not running either: the snapshot was not saved"},
+         "could not read the snapshot: C:\\VXRA862.RAW: sharing violation; handed to the viewer "
+         "instead"},
         {"unchanged",
-         {SaveOutcome::unchanged, "C:\\VXRA862.RAW is unchanged"},
+         {SaveOutcome::unchanged, "C:\\VXRA862.RAW is the snapshot taken last"},
+         {},
+         true,
          true,
          0,
-         "not saved again: C:\\VXRA862.RAW is unchanged"},
+         "not saved again: C:\\VXRA862.RAW is the snapshot taken last"},
         {"low space",
          {SaveOutcome::lowSpace, "only 12 MB are free"},
+         {},
+         true,
          true,
          1,
          "not saving: only 12 MB are free; the viewer shows the snapshots meanwhile"},
+        {"save failed, viewer running",
+         taken,
+         {SaveOutcome::failed, "C:\\shots: access denied"},
+         true,
+         true,
+         1,
+         "could not save the snapshot: C:\\shots: access denied; handed to the viewer instead"},
+        {"save failed, no viewer",
+         taken,
+         {SaveOutcome::failed, "C:\\shots: disk full"},
+         true,
+         false,
+         1,
+         "the viewer is not running either: the snapshot was not saved"},
+        {"save failed, raw file written over",
+         taken,
+         {SaveOutcome::failed, "C:\\shots: disk full"},
+         false,
+         true,
+         0,
+         "could not save the snapshot taken at 2026-12-17 12:00:01: C:\\shots: disk full; the "
+         "driver has written the next one over the raw file since: that snapshot is lost"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeSignals signals;
         FakeSaver saver;
+        SaveQueue queue(saver);
         FakeLog log;
-        saver.outcome = c.outcome;
+        saver.taken = c.take;
+        saver.saved = c.save;
+        saver.stillInRawFile = c.stillInRawFile;
         signals.viewerRunning = c.viewerRunning;
         registry.SetDwordValue(kClientKey, camera::kSnapshotStatus, 0);
         signals.steps.push_back([&] { return HandOver(); });
-        AutosaveClient(registry, system, signals, saver, log).Run();
-        EXPECT_EQ(saver.saves, 1);
+        AutosaveClient(registry, system, signals, saver, queue, log).Run();
+        EXPECT_EQ(saver.takes, 1);
         EXPECT_EQ(signals.viewerSignals, c.viewerSignals);
         EXPECT_EQ(Client(camera::kSnapshotStatus), 0u);
         EXPECT_TRUE(log.Has(c.logged));
     }
 }
 
-TEST_F(Autosave, ReadsTheRawFileBeforeTheStatusGoesBackToZero) {
-    saver.onSave = [&] { EXPECT_EQ(Client(camera::kSnapshotStatus), 1u); };
-    signals.steps.push_back([&] { return HandOver(); });
+// The status goes back to 0 as soon as the raw file is read, before the
+// picture is saved: a snapshot that the viewer hands over during a long
+// save is taken too, and the saves follow in order.
+TEST_F(Autosave, SnapshotsHandedOverDuringALongSaveAreEachTakenAndSavedInOrder) {
+    saver.onTake = [&] { EXPECT_EQ(Client(camera::kSnapshotStatus), 1u); };
+    saver.onRead = [&] { EXPECT_EQ(Client(camera::kSnapshotStatus), 0u); };
+    saver.Hold();
+    for (int press = 1; press <= 3; ++press) {
+        signals.steps.push_back([&] { return HandOver(); });
+        Then([&, press] {
+            EXPECT_EQ(saver.takes, press);
+            EXPECT_EQ(Client(camera::kSnapshotStatus), 0u);
+        });
+    }
+    Then([&] {
+        EXPECT_EQ(saver.Saves(), 0) << "the first save still lasts";
+        EXPECT_EQ(queue.InHand(), 3u);
+        saver.Release();
+        queue.WaitUntilSaved();
+    });
     Run();
-    EXPECT_EQ(saver.saves, 1);
+    EXPECT_EQ(saver.savedSeconds, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(saver.Marked(), 0u) << "nothing left in hand";
+    EXPECT_EQ(Count("saved C:\\shots\\Snapshot.png"), 3u);
+}
+
+// With eight pictures waiting, the registration is given back until they
+// are saved, so that the viewer shows the snapshots meanwhile; one that the
+// viewer handed over in that moment is still taken.
+TEST_F(Autosave, AtEightWaitingPicturesTheViewerTakesOverUntilTheyAreSaved) {
+    saver.Hold();
+    for (size_t press = 0; press < AutosaveClient::kMostInHand; ++press) {
+        signals.steps.push_back([&] { return HandOver(); });
+    }
+    Then([&] {
+        EXPECT_EQ(Client(camera::kSnapshotCustomClient), 0u) << "given back at the bound";
+        EXPECT_EQ(saver.Marked(), AutosaveClient::kMostInHand);
+    });
+    signals.steps.push_back([&] { return HandOver(); });  // handed over in that moment
+    Then([&] {
+        EXPECT_EQ(saver.takes, 9);
+        EXPECT_EQ(Client(camera::kSnapshotStatus), 0u);
+        EXPECT_EQ(Client(camera::kSnapshotCustomClient), 0u);
+        saver.Release();
+        queue.WaitUntilSaved();
+    });
+    Then([&] { EXPECT_EQ(Client(camera::kSnapshotCustomClient), 1u) << "registered again"; });
+    Run();
+    EXPECT_EQ(saver.Saves(), 9);
+    EXPECT_EQ(Count("snapshots wait to be saved: unregistered until they are"), 1u);
+    EXPECT_EQ(Count("the waiting snapshots are saved: registering again"), 1u);
+    EXPECT_EQ(Count("saved C:\\"), 9u);
+}
+
+TEST_F(Autosave, AtExitItGivesTheRegistrationBackAndSavesWhatWaits) {
+    saver.Hold();
+    signals.steps.push_back([&] { return HandOver(); });
+    signals.steps.push_back([&] { return HandOver(); });
+    signals.steps.push_back([&] {
+        saver.Release();
+        return ClientSignals::Wake::exit;
+    });
+    Run();
+    EXPECT_EQ(saver.Saves(), 2);
+    EXPECT_EQ(Count("saved C:\\"), 2u);
+    EXPECT_EQ(Client(camera::kSnapshotCustomClient), 0u);
 }
 
 TEST_F(Autosave, TakesOverARegistrationLeftBehindAndSavesItsPendingSnapshotAtOnce) {
     registry.SetDwordValue(kClientKey, camera::kSnapshotCustomClient, 1);
     registry.SetDwordValue(kClientKey, camera::kSnapshotStatus, 1);
     Run();
-    EXPECT_EQ(saver.saves, 1);
+    EXPECT_EQ(saver.Saves(), 1);
     EXPECT_EQ(Client(camera::kSnapshotStatus), 0u);
     EXPECT_TRUE(log.Has("took over the custom client registration"));
 }
@@ -282,16 +441,17 @@ TEST_F(Autosave, OpensTheKeysWithTheRightsItUsesAndNamesARefusal) {
 }
 
 TEST_F(Autosave, LastingConditionsOfTheSaverAreLoggedOnceUntilTheyEnd) {
-    saver.outcome = {SaveOutcome::lowSpace, "only 12 MB are free"};
+    saver.taken = {SaveOutcome::lowSpace, "only 12 MB are free"};
     for (int press = 0; press < 3; ++press) {
         signals.steps.push_back([&] { return HandOver(); });
     }
     signals.steps.push_back([&] {
-        saver.outcome = {SaveOutcome::saved, "C:\\shots\\b.png"};
+        saver.taken = {SaveOutcome::taken, {}};
         return HandOver();
     });
     Run();
-    EXPECT_EQ(saver.saves, 4);
+    EXPECT_EQ(saver.takes, 4);
+    EXPECT_EQ(saver.Saves(), 1);
     EXPECT_EQ(signals.viewerSignals, 3) << "each snapshot meanwhile goes to the viewer";
     EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
                             [](const std::string& line) {
@@ -314,7 +474,7 @@ TEST_F(Autosave, ACameraKeyWrittenAgainIsFoundAgain) {
     });
     signals.steps.push_back([&] { return HandOver(); });
     Run();
-    EXPECT_EQ(saver.saves, 1);
+    EXPECT_EQ(saver.Saves(), 1);
     EXPECT_TRUE(log.Has("the camera key was deleted"));
     EXPECT_EQ(Client(camera::kSnapshotStatus), 0u);
 }
@@ -337,7 +497,7 @@ TEST_F(Autosave, ADeletedClientKeyIsServedAgainOnceTheViewerMakesIt) {
     Then([&] { EXPECT_EQ(Client(camera::kSnapshotCustomClient), 1u); });
     signals.steps.push_back([&] { return HandOver(); });
     Run();
-    EXPECT_EQ(saver.saves, 1);
+    EXPECT_EQ(saver.Saves(), 1);
     EXPECT_LE(log.lines.size(), 9u) << "the log stays short";
     EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
                             [](const std::string& line) {

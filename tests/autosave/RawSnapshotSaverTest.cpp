@@ -11,6 +11,12 @@
 #include <iterator>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <thread>
+#endif
+
 #include "base/DiskFile.h"
 #include "image/SnapshotImage.h"
 #include "support/MemoryFile.h"
@@ -61,6 +67,18 @@ std::vector<uint8_t> ViewerBitmap(const std::vector<uint8_t>& raw) {
 
 const LocalTime kNoon = {2026, 12, 17, 12, 0, 5};
 
+// What the client does with a handed snapshot, at once.
+SaveOutcome TakeAndSave(RawSnapshotSaver& saver) {
+    bool read = false;
+    const TakeResult taken = saver.Take([&] { read = true; });
+    if (!taken.snapshot) {
+        EXPECT_NE(taken.outcome.kind, SaveOutcome::taken);
+        return taken.outcome;
+    }
+    EXPECT_TRUE(read);
+    return saver.Save(*taken.snapshot);
+}
+
 class Saver : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -96,7 +114,7 @@ TEST_F(Saver, SavesTheViewersBytesUnderANameThatIsFreeAndLeavesNoPartialFile) {
         RawFileBuilder::I420(640, 480, RandomBytes(460800, 7)).Output(800, 600).Bytes();
     WriteAll(rawPath, raw);
     RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
-    const SaveOutcome first = saver.SaveSnapshot();
+    const SaveOutcome first = TakeAndSave(saver);
     ASSERT_EQ(first.kind, SaveOutcome::saved) << first.detail;
     EXPECT_EQ(first.detail, In("Snapshot 2026-12-17 12-00-05.bmp"));
     EXPECT_EQ(ReadAll(first.detail), ViewerBitmap(raw));
@@ -104,7 +122,7 @@ TEST_F(Saver, SavesTheViewersBytesUnderANameThatIsFreeAndLeavesNoPartialFile) {
     WriteAll(In("Snapshot 2026-12-17 12-00-05 (2).bmp"), {'k', 'e', 'e', 'p'});
     // The driver's next snapshot.
     WriteAll(rawPath, RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 8)).Bytes());
-    const SaveOutcome third = saver.SaveSnapshot();
+    const SaveOutcome third = TakeAndSave(saver);
     ASSERT_EQ(third.kind, SaveOutcome::saved) << third.detail;
     EXPECT_EQ(third.detail, In("Snapshot 2026-12-17 12-00-05 (3).bmp"));
     EXPECT_EQ(ReadAll(In("Snapshot 2026-12-17 12-00-05 (2).bmp")),
@@ -115,7 +133,7 @@ TEST_F(Saver, SavesTheViewersBytesUnderANameThatIsFreeAndLeavesNoPartialFile) {
 TEST_F(Saver, WritesPngWhenAsked) {
     WriteAll(rawPath, RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 3)).Bytes());
     RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::png, [] { return kNoon; });
-    const SaveOutcome saved = saver.SaveSnapshot();
+    const SaveOutcome saved = TakeAndSave(saver);
     ASSERT_EQ(saved.kind, SaveOutcome::saved) << saved.detail;
     EXPECT_EQ(saved.detail, In("Snapshot 2026-12-17 12-00-05.png"));
     const std::vector<uint8_t> png = ReadAll(saved.detail);
@@ -126,12 +144,12 @@ TEST_F(Saver, WritesPngWhenAsked) {
 
 TEST_F(Saver, RefusesWhatTheViewerRefusesAndFailsWithTheReason) {
     RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
-    const SaveOutcome missing = saver.SaveSnapshot();
+    const SaveOutcome missing = TakeAndSave(saver);
     EXPECT_EQ(missing.kind, SaveOutcome::failed);
     EXPECT_NE(missing.detail.find(rawPath), std::string::npos) << missing.detail;
 
     WriteAll(rawPath, {1, 2, 3});
-    const SaveOutcome refused = saver.SaveSnapshot();
+    const SaveOutcome refused = TakeAndSave(saver);
     EXPECT_EQ(refused.kind, SaveOutcome::refused);
     EXPECT_EQ(refused.detail, rawPath + ": the file ends inside its header");
     EXPECT_FALSE(Exists(In("Snapshot 2026-12-17 12-00-05.bmp")));
@@ -142,7 +160,7 @@ TEST_F(Saver, AFolderThatCantBeMadeFailsTheSave) {
     // A file where the folder should be.
     WriteAll(folder, {'x'});
     RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
-    const SaveOutcome failed = saver.SaveSnapshot();
+    const SaveOutcome failed = TakeAndSave(saver);
     EXPECT_EQ(failed.kind, SaveOutcome::failed);
     EXPECT_NE(failed.detail.find(folder), std::string::npos) << failed.detail;
     CDiskFile::Remove(folder);
@@ -196,14 +214,14 @@ TEST_F(Saver, SavesARawFileOnceUntilTheDriverRewritesIt) {
         RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 9)).Bytes();
     WriteAll(rawPath, raw);
     RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
-    ASSERT_EQ(saver.SaveSnapshot().kind, SaveOutcome::saved);
-    const SaveOutcome again = saver.SaveSnapshot();
+    ASSERT_EQ(TakeAndSave(saver).kind, SaveOutcome::saved);
+    const SaveOutcome again = TakeAndSave(saver);
     EXPECT_EQ(again.kind, SaveOutcome::unchanged);
-    EXPECT_NE(again.detail.find(In("Snapshot 2026-12-17 12-00-05.bmp")), std::string::npos);
+    EXPECT_EQ(again.detail, rawPath + " is the snapshot taken last");
     EXPECT_FALSE(Exists(In("Snapshot 2026-12-17 12-00-05 (2).bmp")));
 
     WriteAll(rawPath, RawFileBuilder::Rgb24(6, 5, AsymmetricPicture(6, 5, 9)).Bytes());
-    EXPECT_EQ(saver.SaveSnapshot().kind, SaveOutcome::saved);
+    EXPECT_EQ(TakeAndSave(saver).kind, SaveOutcome::saved);
     EXPECT_TRUE(Exists(In("Snapshot 2026-12-17 12-00-05 (2).bmp")));
 }
 
@@ -213,46 +231,106 @@ TEST_F(Saver, BelowTheFreeSpaceFloorNothingIsWritten) {
     RawSnapshotSaver saver(
         rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; },
         [&](const std::string&) { return std::optional<uint64_t>(free); });
-    const SaveOutcome full = saver.SaveSnapshot();
+    const SaveOutcome full = TakeAndSave(saver);
     EXPECT_EQ(full.kind, SaveOutcome::lowSpace);
     EXPECT_NE(full.detail.find("1023 MB are free"), std::string::npos) << full.detail;
     EXPECT_FALSE(Exists(In("Snapshot 2026-12-17 12-00-05.bmp")));
     free = RawSnapshotSaver::kFreeSpaceFloor;
-    EXPECT_EQ(saver.SaveSnapshot().kind, SaveOutcome::saved);
+    EXPECT_EQ(TakeAndSave(saver).kind, SaveOutcome::saved);
 }
 
-// A save in progress is marked on disk: a run cut off in the middle leaves
-// the mark, and the next start hands that snapshot to the viewer once, if
-// the raw file is still it.
-TEST_F(Saver, ASaveCutOffIsFoundOnceAtTheNextStart) {
+// The picture is held in memory: the driver may write its next snapshot
+// over the raw file at once, and the save still writes the one taken, named
+// by the second it was taken.
+TEST_F(Saver, SavesThePictureTakenUnderItsOwnSecondWhateverTheRawFileHoldsByThen) {
+    const std::vector<uint8_t> raw =
+        RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 11)).Bytes();
+    WriteAll(rawPath, raw);
+    LocalTime now = kNoon;
+    RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::bmp, [&] { return now; });
+    const TakeResult taken = saver.Take([] {});
+    ASSERT_TRUE(taken.snapshot) << taken.outcome.detail;
+    EXPECT_TRUE(saver.StillInRawFile(*taken.snapshot));
+
+    WriteAll(rawPath, RawFileBuilder::Rgb24(7, 4, AsymmetricPicture(7, 4, 12)).Bytes());
+    now.minute = 1;
+    EXPECT_FALSE(saver.StillInRawFile(*taken.snapshot));
+    const SaveOutcome saved = saver.Save(*taken.snapshot);
+    ASSERT_EQ(saved.kind, SaveOutcome::saved) << saved.detail;
+    EXPECT_EQ(saved.detail, In("Snapshot 2026-12-17 12-00-05.bmp"));
+    EXPECT_EQ(ReadAll(saved.detail), ViewerBitmap(raw));
+}
+
+// The snapshots in hand are marked on disk: a run cut off before they are
+// saved leaves the mark, and the next start learns how many there were and
+// whether the raw file still holds one of them, once.
+TEST_F(Saver, SnapshotsLeftInHandAreFoundOnceAtTheNextStart) {
     const std::string marker = folder + ".saving";
     CDiskFile::Remove(marker);
     WriteAll(rawPath, RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 9)).Bytes());
+    const std::optional<FileStamp> stamp = StampOf(rawPath);
+    ASSERT_TRUE(stamp);
     {
         RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
         saver.MarkSavesAt(marker);
-        ASSERT_EQ(saver.SaveSnapshot().kind, SaveOutcome::saved);
-        EXPECT_FALSE(Exists(marker)) << "a save that ends takes its mark away";
-    }
-    // What a run killed in the middle of a save leaves behind.
-    const std::optional<FileStamp> stamp = StampOf(rawPath);
-    ASSERT_TRUE(stamp);
-    const std::string mark = std::to_string(stamp->size) + " " + std::to_string(stamp->writeTime);
-    WriteAll(marker, std::vector<uint8_t>(mark.begin(), mark.end()));
-    {
-        std::ofstream append(marker, std::ios::binary | std::ios::app);
-        append << '\n';
+        saver.MarkInHand({{1, 2}, *stamp});
+        ASSERT_TRUE(Exists(marker));
+        saver.MarkInHand({});
+        EXPECT_FALSE(Exists(marker)) << "nothing in hand, no mark";
+        // What a run killed in the middle of its saves leaves behind.
+        saver.MarkInHand({{1, 2}, *stamp, {3, 4}});
     }
     RawSnapshotSaver next(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
     next.MarkSavesAt(marker);
-    const RawSnapshotSaver::InterruptedSave interrupted = next.TakeInterruptedSave();
-    EXPECT_TRUE(interrupted.found);
+    const RawSnapshotSaver::InterruptedSaves interrupted = next.TakeInterruptedSaves();
+    EXPECT_EQ(interrupted.count, 3);
     EXPECT_TRUE(interrupted.rawUnchanged);
-    EXPECT_FALSE(next.TakeInterruptedSave().found) << "never tried again in a loop";
+    EXPECT_EQ(next.TakeInterruptedSaves().count, 0) << "never tried again in a loop";
 
-    WriteAll(marker, std::vector<uint8_t>(mark.begin(), mark.end()));
+    next.MarkInHand({*stamp});
     WriteAll(rawPath, RawFileBuilder::Rgb24(6, 5, AsymmetricPicture(6, 5, 9)).Bytes());
-    const RawSnapshotSaver::InterruptedSave changed = next.TakeInterruptedSave();
-    EXPECT_TRUE(changed.found);
+    RawSnapshotSaver third(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
+    third.MarkSavesAt(marker);
+    const RawSnapshotSaver::InterruptedSaves changed = third.TakeInterruptedSaves();
+    EXPECT_EQ(changed.count, 1);
     EXPECT_FALSE(changed.rawUnchanged) << "the raw file is another snapshot by now";
 }
+
+#if defined(_WIN32)
+// Antivirus, the search indexer or a sync client opens a file just written
+// for a moment: the move to the picture's name waits for it.
+TEST_F(Saver, AMoveHeldUpForAMomentByAnotherProgramIsTriedAgain) {
+    // Large and noisy, so that the encoding lasts long enough to be caught.
+    const std::vector<uint8_t> raw =
+        RawFileBuilder::Rgb24(1280, 960, RandomBytes(1280 * 960 * 3, 13)).Bytes();
+    WriteAll(rawPath, raw);
+    RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::png, [] { return kNoon; });
+    const TakeResult taken = saver.Take([] {});
+    ASSERT_TRUE(taken.snapshot) << taken.outcome.detail;
+
+    const std::string temporary = In("Snapshot 2026-12-17 12-00-05.png.kelvaro-partial");
+    bool held = false;
+    // Opens the file as soon as it is made and keeps it from being moved
+    // until a while after its bytes are written.
+    std::thread indexer([&] {
+        HANDLE file = INVALID_HANDLE_VALUE;
+        for (int tries = 0; tries < 20000 && file == INVALID_HANDLE_VALUE; ++tries) {
+            file = CreateFileA(temporary.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            Sleep(file == INVALID_HANDLE_VALUE ? 1 : 0);
+        }
+        held = file != INVALID_HANDLE_VALUE;
+        for (int tries = 0; held && tries < 20000 && GetFileSize(file, nullptr) == 0; ++tries) {
+            Sleep(0);
+        }
+        Sleep(300);
+        CloseHandle(file);
+    });
+    const SaveOutcome saved = saver.Save(*taken.snapshot);
+    indexer.join();
+    ASSERT_TRUE(held) << "the temporary file was never caught";
+    ASSERT_EQ(saved.kind, SaveOutcome::saved) << saved.detail;
+    EXPECT_EQ(saved.detail, In("Snapshot 2026-12-17 12-00-05.png"));
+    EXPECT_FALSE(Exists(temporary));
+}
+#endif

@@ -1,15 +1,43 @@
 #include "AutosaveClient.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/RegistryReads.h"
 
+namespace {
+
+// "YYYY-MM-DD HH:MM:SS"
+std::string TimeText(const LocalTime& time) {
+    char text[32] = {};
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
+                  time.day, time.hour, time.minute, time.second);
+    return text;
+}
+
+}  // namespace
+
 AutosaveClient::AutosaveClient(RegistryApi& registry, SystemApi& system, ClientSignals& signals,
-                               SnapshotSaver& saver, MessageLog& log)
-    : m_registry(registry), m_system(system), m_signals(signals), m_saver(saver), m_log(log) {}
+                               SnapshotSaver& saver, SaveQueue& queue, MessageLog& log)
+    : m_registry(registry),
+      m_system(system),
+      m_signals(signals),
+      m_saver(saver),
+      m_queue(queue),
+      m_log(log) {}
 
 void AutosaveClient::Run() {
+    ServeUntilExit();
+    if (m_queue.InHand() != 0) {
+        m_log.Line("saving the " + std::to_string(m_queue.InHand()) +
+                   " snapshot(s) still waiting before it ends");
+    }
+    m_queue.WaitUntilSaved();
+    ReportSaves();
+}
+
+void AutosaveClient::ServeUntilExit() {
     std::string loggedMissing;
     for (;;) {
         const Keys keys = Locate();
@@ -123,6 +151,7 @@ bool AutosaveClient::KeysStillServe(const Keys& keys, PollReadings& readings) {
 }
 
 AutosaveClient::StepEnd AutosaveClient::Step(const Keys& keys) {
+    ReportSaves();
     OsHandle client = keys.client.Get();
     PollReadings readings;
     if (!KeysStillServe(keys, readings)) {
@@ -140,6 +169,19 @@ AutosaveClient::StepEnd AutosaveClient::Step(const Keys& keys) {
         }
         return StepEnd::served;
     }
+    if (!HoldsBackForSaves(client)) {
+        Register(client, readings);
+    }
+    // Even held back: the viewer may have handed one over just before it saw
+    // the registration go, and a snapshot handed over is never dropped.
+    if (ReadDword(m_registry, client, camera::kSnapshotStatus) == camera::kClientSnapshotReady) {
+        HandleSnapshot(client);
+        HoldsBackForSaves(client);
+    }
+    return StepEnd::served;
+}
+
+void AutosaveClient::Register(OsHandle client, const PollReadings& readings) {
     if (readings.customClient == 0) {
         m_registry.SetDword(client, camera::kSnapshotCustomClient, 1);
         m_log.Line("registered as the custom snapshot client");
@@ -147,14 +189,43 @@ AutosaveClient::StepEnd AutosaveClient::Step(const Keys& keys) {
         m_log.Line("took over the custom client registration");
     }
     m_bRegistered = true;
-    if (ReadDword(m_registry, client, camera::kSnapshotStatus) == camera::kClientSnapshotReady) {
-        HandleSnapshot(client);
-    }
-    return StepEnd::served;
 }
 
+bool AutosaveClient::HoldsBackForSaves(OsHandle client) {
+    const size_t inHand = m_queue.InHand();
+    if (m_savesBehind.Holding() ? inHand == 0 : inHand < kMostInHand) {
+        m_savesBehind.Ends("the waiting snapshots are saved: registering again");
+        return false;
+    }
+    if (m_bRegistered) {
+        m_registry.SetDword(client, camera::kSnapshotCustomClient, 0);
+        m_bRegistered = false;
+    }
+    m_savesBehind.Holds(std::to_string(kMostInHand) +
+                        " snapshots wait to be saved: unregistered until they are; the viewer "
+                        "shows the snapshots meanwhile");
+    return true;
+}
+
+// The status goes back to 0 as soon as the raw file is read and while it is
+// still held: a later 1 can only be a later snapshot's.
 void AutosaveClient::HandleSnapshot(OsHandle client) {
-    const SaveOutcome outcome = m_saver.SaveSnapshot();
+    bool answered = false;
+    const auto answer = [&] {
+        m_registry.SetDword(client, camera::kSnapshotStatus, 0);
+        answered = true;
+    };
+    TakeResult taken = m_saver.Take(answer);
+    if (!answered) {
+        answer();
+    }
+    if (taken.snapshot) {
+        m_queue.Push(std::move(taken.snapshot));
+    }
+    HandleTakeOutcome(taken.outcome);
+}
+
+void AutosaveClient::HandleTakeOutcome(const SaveOutcome& outcome) {
     if (outcome.kind != SaveOutcome::lowSpace) {
         m_lowSpace.Ends("enough free space again: saving the snapshots");
     }
@@ -162,8 +233,8 @@ void AutosaveClient::HandleSnapshot(OsHandle client) {
         m_unchangedRaw.Ends("the driver wrote a new raw file: saving again");
     }
     switch (outcome.kind) {
+        case SaveOutcome::taken:
         case SaveOutcome::saved:
-            m_log.Line("saved " + outcome.detail);
             break;
         case SaveOutcome::unchanged:
             m_unchangedRaw.Holds("not saved again: " + outcome.detail +
@@ -179,16 +250,32 @@ void AutosaveClient::HandleSnapshot(OsHandle client) {
                        " (the viewer would refuse it too)");
             break;
         case SaveOutcome::failed:
-            if (m_signals.SignalViewer()) {
-                m_log.Line("could not save the snapshot: " + outcome.detail +
-                           "; handed to the viewer instead");
-            } else {
-                m_log.Line("could not save the snapshot: " + outcome.detail +
-                           "; the viewer is not running either: the snapshot was not saved");
-            }
+            HandToViewer("could not read the snapshot: " + outcome.detail);
             break;
     }
-    m_registry.SetDword(client, camera::kSnapshotStatus, 0);
+}
+
+void AutosaveClient::HandToViewer(const std::string& why) {
+    if (m_signals.SignalViewer()) {
+        m_log.Line(why + "; handed to the viewer instead");
+    } else {
+        m_log.Line(why + "; the viewer is not running either: the snapshot was not saved");
+    }
+}
+
+void AutosaveClient::ReportSaves() {
+    for (const SaveQueue::Finished& done : m_queue.TakeFinished()) {
+        if (done.outcome.kind == SaveOutcome::saved) {
+            m_log.Line("saved " + done.outcome.detail);
+        } else if (m_saver.StillInRawFile(*done.snapshot)) {
+            HandToViewer("could not save the snapshot: " + done.outcome.detail);
+        } else {
+            m_log.Line("could not save the snapshot taken at " + TimeText(done.snapshot->time) +
+                       ": " + done.outcome.detail +
+                       "; the driver has written the next one over the raw file since: that "
+                       "snapshot is lost");
+        }
+    }
 }
 
 void AutosaveClient::Unregister(OsHandle client) {

@@ -10,9 +10,13 @@
 // SnapshotCustomClient := 1) only while the camera's SnapShotStatus is
 // present and not 0, since the monitor clears the registration on every poll
 // that reads 0 or nothing. Each time the client's SnapshotStatus is 1 it
-// saves the raw file; a save that fails hands the snapshot to the viewer
-// instead; and whatever happened, it sets SnapshotStatus back to 0 so that
-// the next snapshot comes through. Ending unregisters it.
+// reads the raw file into memory and sets SnapshotStatus back to 0 at once,
+// whatever the read gave, so that the next snapshot comes through while the
+// picture is saved in the background. A save that fails hands the snapshot
+// to the viewer instead, while the raw file still holds it. When too many
+// pictures wait to be saved it unregisters until they are, and the viewer
+// shows the snapshots meanwhile. Ending unregisters it, then saves what
+// waits.
 //
 // Only the session at the physical console answers the camera: in any
 // other session the client stays unregistered, and it unregisters when its
@@ -23,6 +27,7 @@
 
 #include "ClientSignals.h"
 #include "RawSnapshotSaver.h"
+#include "SaveQueue.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/MonitorHandles.h"
 #include "program/LoggedCondition.h"
@@ -34,6 +39,8 @@ public:
     static constexpr uint32_t kLocateRetryMs = 2000;
     // The timed poll beside the change notification.
     static constexpr uint32_t kPollMs = 250;
+    // Pictures that may wait to be saved before the client unregisters.
+    static constexpr size_t kMostInHand = 8;
 
     // The camera key is only read; the client key is read, written and
     // watched.
@@ -41,9 +48,10 @@ public:
     static constexpr uint32_t kClientAccess = camera::kClientKeyAccess | camera::kKeyNotify;
 
     AutosaveClient(RegistryApi& registry, SystemApi& system, ClientSignals& signals,
-                   SnapshotSaver& saver, MessageLog& log);
+                   SnapshotSaver& saver, SaveQueue& queue, MessageLog& log);
 
-    // Serves until the exit request comes, then unregisters.
+    // Serves until the exit request comes, then unregisters and saves what
+    // waits.
     void Run();
 
 private:
@@ -55,6 +63,7 @@ private:
         std::string missing;  // what is missing, when a key is
     };
 
+    void ServeUntilExit();
     Keys Locate();
     // Serves the keys until the exit request (false) or until they must be
     // found again (true).
@@ -72,6 +81,14 @@ private:
     // Fills `readings` on the way.
     bool KeysStillServe(const Keys& keys, PollReadings& readings);
     void HandleSnapshot(OsHandle client);
+    void Register(OsHandle client, const PollReadings& readings);
+    void HandleTakeOutcome(const SaveOutcome& outcome);
+    void HandToViewer(const std::string& why);
+    // Gives the registration back while too many pictures wait; true while
+    // it does.
+    bool HoldsBackForSaves(OsHandle client);
+    void ReportSaves();
+    void ReportFailedSave(const TakenSnapshot& snapshot, const std::string& why);
     void Unregister(OsHandle client);
 
     // True while this session is the one at the console; unregisters and
@@ -82,10 +99,12 @@ private:
     SystemApi& m_system;
     ClientSignals& m_signals;
     SnapshotSaver& m_saver;
+    SaveQueue& m_queue;
     MessageLog& m_log;
     bool m_bRegistered = false;
     LoggedCondition m_passiveSession{m_log};
     LoggedCondition m_unchangedRaw{m_log};
     LoggedCondition m_lowSpace{m_log};
+    LoggedCondition m_savesBehind{m_log};
     std::string m_loggedNewDesc;
 };

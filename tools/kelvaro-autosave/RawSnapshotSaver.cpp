@@ -83,50 +83,76 @@ RawSnapshotSaver::RawSnapshotSaver(std::string rawPath, std::string folder, Imag
 
 RawSnapshotSaver::~RawSnapshotSaver() = default;
 
+TakeResult RawSnapshotSaver::Take(const std::function<void()>& read) {
+    try {
+        const std::unique_ptr<CDiskFile> raw = OpenRaw(m_rawPath);
+        // Held open, the file can't be rewritten: the stamp is the picture's.
+        const std::optional<FileStamp> stamp = StampOf(m_rawPath);
+        if (!stamp) {
+            return {{SaveOutcome::failed, m_rawPath + ": its size and write time can't be read"},
+                    nullptr};
+        }
+        return TakeHeld(*stamp, *raw, read);
+    } catch (const CFileException& e) {
+        return {{SaveOutcome::failed, e.what()}, nullptr};
+    } catch (const std::bad_alloc&) {
+        return {{SaveOutcome::failed, m_rawPath + ": no memory for the picture"}, nullptr};
+    }
+}
+
 // Anyone may write the client's status: a status 1 for a raw file the
-// driver hasn't rewritten since it was saved saves nothing new. (A file
+// driver hasn't rewritten since it was taken saves nothing new. (A file
 // system that keeps write times to the second or coarser could make two
 // snapshots of one size look alike; the driver's C: drive is NTFS.)
-SaveOutcome RawSnapshotSaver::SaveSnapshot() {
-    const std::optional<FileStamp> stamp = StampOf(m_rawPath);
-    if (stamp && m_savedStamp && *stamp == *m_savedStamp) {
-        return {SaveOutcome::unchanged,
-                m_rawPath + " is unchanged since it was saved as " + m_savedAs};
+TakeResult RawSnapshotSaver::TakeHeld(const FileStamp& stamp, CFile& raw,
+                                      const std::function<void()>& read) {
+    if (m_takenStamp && stamp == *m_takenStamp) {
+        return {{SaveOutcome::unchanged, m_rawPath + " is the snapshot taken last"}, nullptr};
     }
     const std::optional<uint64_t> free = m_freeSpace(m_folder);
     if (free && *free < kFreeSpaceFloor) {
-        return {SaveOutcome::lowSpace, "only " + std::to_string(*free >> 20) + " MB are free for " +
-                                           m_folder + ", below the 1 GB kept for the owner"};
+        return {
+            {SaveOutcome::lowSpace, "only " + std::to_string(*free >> 20) + " MB are free for " +
+                                        m_folder + ", below the 1 GB kept for the owner"},
+            nullptr};
     }
-    if (stamp) {
-        Mark(*stamp);
+    const SnapshotFileResult fits = CheckSnapshotFitsFormat(raw, m_format, m_rawPath);
+    if (!fits.Ok()) {
+        return {{SaveOutcome::failed, fits.reason}, nullptr};
     }
-    const SaveOutcome outcome = LoadAndSave(stamp);
-    if (!m_markerPath.empty()) {
-        CDiskFile::Remove(m_markerPath);
+    auto snapshot = std::make_unique<TakenSnapshot>();
+    snapshot->image = std::make_unique<CSnapshotImage>(PictureSize{640, 480});
+    const SnapshotFileResult loaded = LoadRawSnapshot(*snapshot->image, raw, m_rawPath);
+    if (!loaded.Ok()) {
+        return {{loaded.code == IMG_BAD_FORMAT ? SaveOutcome::refused : SaveOutcome::failed,
+                 loaded.reason},
+                nullptr};
     }
-    return outcome;
+    read();
+    snapshot->stamp = stamp;
+    snapshot->time = m_clock();
+    m_takenStamp = stamp;
+    return {{SaveOutcome::taken, {}}, std::move(snapshot)};
 }
 
-SaveOutcome RawSnapshotSaver::LoadAndSave(const std::optional<FileStamp>& stamp) {
-    const SaveOutcome loaded = Load();
-    if (loaded.kind != SaveOutcome::saved) {
-        return loaded;
-    }
-    const SaveOutcome saved = SaveAsNewFile();
-    if (saved.kind == SaveOutcome::saved) {
-        m_savedStamp = stamp;
-        m_savedAs = saved.detail;
-    }
-    return saved;
+bool RawSnapshotSaver::StillInRawFile(const TakenSnapshot& snapshot) const {
+    const std::optional<FileStamp> now = StampOf(m_rawPath);
+    return now && snapshot.stamp && *now == *snapshot.stamp;
 }
 
 // A mark that can't be written costs only the recovery after a crash.
-void RawSnapshotSaver::Mark(const FileStamp& stamp) const {
+void RawSnapshotSaver::MarkInHand(const std::vector<FileStamp>& stamps) {
     if (m_markerPath.empty()) {
         return;
     }
-    const std::string text = MarkText(stamp);
+    if (stamps.empty()) {
+        CDiskFile::Remove(m_markerPath);
+        return;
+    }
+    std::string text;
+    for (const FileStamp& stamp : stamps) {
+        text += MarkText(stamp);
+    }
     try {
         CDiskFile file(m_markerPath, CFile::modeWrite | CFile::modeCreate | CFile::typeBinary);
         file.Write(text.data(), static_cast<uint32_t>(text.size()));
@@ -135,52 +161,36 @@ void RawSnapshotSaver::Mark(const FileStamp& stamp) const {
     }
 }
 
-RawSnapshotSaver::InterruptedSave RawSnapshotSaver::TakeInterruptedSave() {
-    InterruptedSave interrupted;
+RawSnapshotSaver::InterruptedSaves RawSnapshotSaver::TakeInterruptedSaves() {
+    InterruptedSaves interrupted;
     if (m_markerPath.empty()) {
         return interrupted;
     }
     std::string text;
     try {
         CDiskFile file(m_markerPath, CFile::modeRead | CFile::typeBinary);
-        char bytes[64] = {};
-        text.assign(bytes, file.Read(bytes, sizeof bytes - 1));
+        char bytes[4096] = {};
+        text.assign(bytes, file.Read(bytes, sizeof bytes));
     } catch (const CFileException&) {
         return interrupted;
     }
     CDiskFile::Remove(m_markerPath);
-    interrupted.found = true;
     const std::optional<FileStamp> now = StampOf(m_rawPath);
-    interrupted.rawUnchanged = now && text == MarkText(*now);
+    const std::string nowText = now ? MarkText(*now) : std::string();
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        ++interrupted.count;
+        interrupted.rawUnchanged =
+            interrupted.rawUnchanged || text.compare(start, next - start, nowText) == 0;
+        start = next;
+    }
     return interrupted;
 }
 
-SaveOutcome RawSnapshotSaver::Load() {
-    try {
-        if (!m_image) {
-            m_image = std::make_unique<CSnapshotImage>(PictureSize{640, 480});
-        }
-        const std::unique_ptr<CDiskFile> file = OpenRaw(m_rawPath);
-        const SnapshotFileResult fits = CheckSnapshotFitsFormat(*file, m_format, m_rawPath);
-        if (!fits.Ok()) {
-            return {SaveOutcome::failed, fits.reason};
-        }
-        const SnapshotFileResult result = LoadRawSnapshot(*m_image, *file, m_rawPath);
-        if (!result.Ok()) {
-            return {result.code == IMG_BAD_FORMAT ? SaveOutcome::refused : SaveOutcome::failed,
-                    result.reason};
-        }
-    } catch (const CFileException& e) {
-        return {SaveOutcome::failed, e.what()};
-    } catch (const std::bad_alloc&) {
-        return {SaveOutcome::failed, m_rawPath + ": no memory for the picture"};
-    }
-    return {SaveOutcome::saved, {}};
-}
-
-SaveOutcome RawSnapshotSaver::SaveAsNewFile() {
+SaveOutcome RawSnapshotSaver::Save(const TakenSnapshot& snapshot) {
     const char* extension = ExtensionOf(m_format);
-    const std::string base = m_folder + kSeparator + SnapshotBaseName(m_clock());
+    const std::string base = m_folder + kSeparator + SnapshotBaseName(snapshot.time);
     const std::string temporary = base + "." + extension + kTemporarySuffix;
     try {
         CDiskFile::MakeFolder(m_folder);
@@ -188,7 +198,8 @@ SaveOutcome RawSnapshotSaver::SaveAsNewFile() {
             CDiskFile::Remove(temporary);  // left by a save that was cut off
             CDiskFile file(temporary,
                            CFile::modeWrite | CDiskFile::modeCreateNew | CFile::typeBinary);
-            const SnapshotFileResult written = WriteSnapshot(*m_image, file, m_format, temporary);
+            const SnapshotFileResult written =
+                WriteSnapshot(*snapshot.image, file, m_format, temporary);
             if (!written.Ok()) {
                 file.Close();
                 CDiskFile::Remove(temporary);
@@ -200,6 +211,9 @@ SaveOutcome RawSnapshotSaver::SaveAsNewFile() {
     } catch (const CFileException& e) {
         CDiskFile::Remove(temporary);
         return {SaveOutcome::failed, e.what()};
+    } catch (const std::bad_alloc&) {
+        CDiskFile::Remove(temporary);
+        return {SaveOutcome::failed, base + ": no memory to write the picture"};
     }
 }
 

@@ -1,39 +1,66 @@
 #pragma once
 
-// Loads the driver's raw snapshot file with the viewer's pipeline and saves
-// the picture into a folder as a new file: written under a temporary name,
-// then moved to the first free name of its second, so that no file is ever
-// overwritten and no half-written picture ever carries a picture's name.
+// Takes the driver's raw snapshot file into memory with the viewer's
+// pipeline, and later saves the picture into a folder as a new file: written
+// under a temporary name, then moved to the first free name of the second it
+// was taken, so that no file is ever overwritten and no half-written picture
+// ever carries a picture's name.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "SnapshotFileNames.h"
 #include "base/FileFacts.h"
 #include "image/SnapshotFiles.h"
-
-class CSnapshotImage;
+#include "image/SnapshotImage.h"
 
 struct SaveOutcome {
     enum Kind {
+        taken,      // read into memory; the save follows
         saved,      // detail: the picture's path
         refused,    // the raw file can't be loaded; detail: why
-        failed,     // the picture couldn't be saved; detail: why
-        unchanged,  // the raw file is the one saved last; detail: which
+        failed,     // the picture couldn't be read or saved; detail: why
+        unchanged,  // the raw file is the one taken last; detail: which
         lowSpace,   // the folder's volume is nearly full; detail: how full
     };
     Kind kind;
     std::string detail;
 };
 
-// What the client does with a snapshot handed to it.
+// A snapshot read from the raw file, held in memory until it is saved.
+struct TakenSnapshot {
+    std::unique_ptr<CSnapshotImage> image;
+    std::optional<FileStamp> stamp;  // the raw file's, as it was read
+    LocalTime time;                  // when it was read, which names its file
+};
+
+struct TakeResult {
+    SaveOutcome outcome;
+    std::unique_ptr<TakenSnapshot> snapshot;  // when taken
+};
+
+// What the client does with a snapshot handed to it: it takes it at once, so
+// that the driver may write the next one, and saves it later.
 class SnapshotSaver {
 public:
     virtual ~SnapshotSaver() = default;
-    virtual SaveOutcome SaveSnapshot() = 0;
+    // Reads the raw file into memory. `read` runs at most once: when the
+    // file's bytes are in hand and the file is still held, so that no new
+    // snapshot can be written over it before the caller has answered.
+    virtual TakeResult Take(const std::function<void()>& read) = 0;
+    // Writes a taken snapshot as a new file: saved or failed. Called on
+    // another thread than Take, one snapshot at a time.
+    virtual SaveOutcome Save(const TakenSnapshot& snapshot) = 0;
+    // Whether the raw file still holds the snapshot, not yet written over.
+    virtual bool StillInRawFile(const TakenSnapshot& snapshot) const = 0;
+    // The snapshots taken and not yet saved, recorded so that a run that
+    // ends abnormally leaves them to the next start. Never called on two
+    // threads at once.
+    virtual void MarkInHand(const std::vector<FileStamp>& stamps) = 0;
 };
 
 class RawSnapshotSaver : public SnapshotSaver {
@@ -46,7 +73,10 @@ public:
                      std::function<LocalTime()> clock, FreeSpace freeSpace = FreeBytesAt);
     ~RawSnapshotSaver() override;
 
-    SaveOutcome SaveSnapshot() override;
+    TakeResult Take(const std::function<void()>& read) override;
+    SaveOutcome Save(const TakenSnapshot& snapshot) override;
+    bool StillInRawFile(const TakenSnapshot& snapshot) const override;
+    void MarkInHand(const std::vector<FileStamp>& stamps) override;
 
     // Files end with this while they are written; no other program's do.
     static constexpr char kTemporarySuffix[] = ".kelvaro-partial";
@@ -54,38 +84,32 @@ public:
     // of the temporary suffix that no process holds open. Returns how many.
     int RemoveLeftovers() const;
 
-    // Each save is marked at `path` (as "SIZE WRITETIME" of the raw file)
-    // until it ends, so that a run that ends abnormally in the middle of one
-    // (a crash, a kill) leaves the mark for the next start.
+    // The snapshots in hand are marked at `path`, a line "SIZE WRITETIME" of
+    // the raw file each, until they are saved: a run that ends abnormally (a
+    // crash, a kill) leaves the mark for the next start.
     void MarkSavesAt(std::string path) { m_markerPath = std::move(path); }
-    struct InterruptedSave {
-        bool found = false;
-        bool rawUnchanged = false;  // the raw file is still the one being saved
+    struct InterruptedSaves {
+        int count = 0;              // snapshots the last run didn't save
+        bool rawUnchanged = false;  // the raw file still holds one of them
     };
-    // At start: the save the last run didn't end, if any. The mark is gone
-    // afterwards, so that a save that ends the program is never tried again
-    // in a loop.
-    InterruptedSave TakeInterruptedSave();
+    // At start: what the last run left unsaved. The mark is gone afterwards,
+    // so that a save that ends the program is never tried again in a loop.
+    InterruptedSaves TakeInterruptedSaves();
 
     const std::string& Folder() const { return m_folder; }
 
 private:
-    SaveOutcome Load();
-    SaveOutcome SaveAsNewFile();
-    SaveOutcome LoadAndSave(const std::optional<FileStamp>& stamp);
-    void Mark(const FileStamp& stamp) const;
+    TakeResult TakeHeld(const FileStamp& stamp, CFile& raw, const std::function<void()>& read);
     // Moves the written file to the first free name of its second.
     SaveOutcome MoveToFreeName(const std::string& temporary, const std::string& base,
                                const char* extension) const;
 
-    std::string m_rawPath;
-    std::string m_folder;
-    ImageFileFormat m_format;
-    std::function<LocalTime()> m_clock;
-    FreeSpace m_freeSpace;
-    std::unique_ptr<CSnapshotImage> m_image;
-    // The raw file as it was when it was last saved, and where it went.
-    std::optional<FileStamp> m_savedStamp;
-    std::string m_savedAs;
+    const std::string m_rawPath;
+    const std::string m_folder;
+    const ImageFileFormat m_format;
+    const std::function<LocalTime()> m_clock;
+    const FreeSpace m_freeSpace;
+    // The raw file as it was when it was last taken.
+    std::optional<FileStamp> m_takenStamp;
     std::string m_markerPath;
 };

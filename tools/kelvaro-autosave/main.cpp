@@ -11,6 +11,7 @@
 
 #include "AutosaveClient.h"
 #include "RawSnapshotSaver.h"
+#include "SaveQueue.h"
 #include "Win32ClientSignals.h"
 #include "base/Win32Handles.h"
 #include "base/Win32Text.h"
@@ -121,25 +122,25 @@ BOOL WINAPI OnConsoleControl(DWORD) {
     return TRUE;
 }
 
-// A save that the last run didn't end (it crashed or was killed in the
-// middle) goes to the viewer once, if the raw file is still that snapshot.
-void HandInterruptedSave(const RawSnapshotSaver::InterruptedSave& interrupted,
-                         Win32ClientSignals& signals, LogFile& log) {
-    if (!interrupted.found) {
+// Saves the last run didn't end (it crashed or was killed in the middle):
+// the snapshot the raw file still holds goes to the viewer once; the others
+// are gone with that run's memory, and the log says so.
+void HandInterruptedSaves(const RawSnapshotSaver::InterruptedSaves& interrupted,
+                          Win32ClientSignals& signals, LogFile& log) {
+    if (interrupted.count == 0) {
         return;
     }
+    const int lost = interrupted.count - (interrupted.rawUnchanged ? 1 : 0);
+    const std::string ended = "the last run ended with " + std::to_string(interrupted.count) +
+                              " snapshot(s) not yet saved";
     if (!interrupted.rawUnchanged) {
-        log.Line(
-            "the last run ended in the middle of a save, and the raw file has changed "
-            "since: that snapshot is lost");
+        log.Line(ended + ", and the raw file holds none of them any more: " + std::to_string(lost) +
+                 " lost");
     } else if (signals.SignalViewer()) {
-        log.Line(
-            "the last run ended in the middle of a save: that snapshot was handed to the "
-            "viewer");
+        log.Line(ended + ": the one the raw file still holds was handed to the viewer" +
+                 (lost > 0 ? "; " + std::to_string(lost) + " lost" : std::string()));
     } else {
-        log.Line(
-            "the last run ended in the middle of a save, and no viewer runs: that "
-            "snapshot was not saved");
+        log.Line(ended + ", and no viewer runs: " + std::to_string(interrupted.count) + " lost");
     }
 }
 
@@ -171,8 +172,9 @@ int Serve(const Options& options) {
     Win32System system;
     Win32ClientSignals signals(exit.Get());
     saver.MarkSavesAt(LogFilePath("autosave.saving"));
-    HandInterruptedSave(saver.TakeInterruptedSave(), signals, log);
-    AutosaveClient client(registry, system, signals, saver, log);
+    HandInterruptedSaves(saver.TakeInterruptedSaves(), signals, log);
+    SaveQueue queue(saver);
+    AutosaveClient client(registry, system, signals, saver, queue, log);
     client.Run();
     log.Line("ended");
     ReleaseMutex(mutex.Get());
