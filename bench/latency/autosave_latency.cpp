@@ -1,8 +1,9 @@
 // Hand-off latency of kelvaro-autosave.exe beside kelvaro.exe: presses the
 // simulated snapshot button N times (default 30) and measures two spans per
-// press: the driver's status write to the client's SnapshotStatus 1 (the
-// viewer's 400 ms poll), and the client's status 1 to the picture file
-// complete under its final name.
+// press: the driver's status write to the viewer's write of the client's
+// SnapshotStatus 1, and that to the picture file complete under its final
+// name. The client answers 0 as soon as it has read the raw file, so the 1
+// is seen through a change notification of the client key, not by polling.
 //   autosave_latency.exe [PRESSES] [png|bmp]
 //   (KELVARO_EXE, KELVARO_CAMSIM and KELVARO_AUTOSAVE set)
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Win32Handles.h"
 #include "e2e/ViewerProbe.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/Win32TestSupport.h"
@@ -95,17 +97,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "autosave_latency: the client did not register\n");
         return 1;
     }
+    UniqueHkey key;
+    const UniqueKernelHandle changed(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kClientKey.c_str(), 0, KEY_NOTIFY | KEY_QUERY_VALUE,
+                      &key.Put()) != ERROR_SUCCESS ||
+        !changed) {
+        std::fprintf(stderr, "autosave_latency: cannot watch the client key\n");
+        return 1;
+    }
     std::vector<double> handOff;
     std::vector<double> save;
     for (int i = 0; i < presses; ++i) {
         const int before = CountPictures(folder);
-        if (!ViewerProbe::WriteRawFile(raw)) {
+        if (!ViewerProbe::WriteRawFile(raw) ||
+            RegNotifyChangeKeyValue(key.Get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed.Get(),
+                                    TRUE) != ERROR_SUCCESS) {
             return 1;
         }
         const LARGE_INTEGER written = Now();
         ViewerProbe::WriteStatus(camera::kStatusNewSnapshot);
-        if (!Poll(
-                [] { return GetLocalMachineDword(kClientKey, camera::kSnapshotStatus, 0) == 1; })) {
+        // The first change after the press is the viewer's hand-off.
+        if (WaitForSingleObject(changed.Get(), 5000) != WAIT_OBJECT_0) {
             std::fprintf(stderr, "autosave_latency: press %d was not handed over\n", i + 1);
             return 1;
         }
@@ -117,7 +129,6 @@ int main(int argc, char** argv) {
         const LARGE_INTEGER saved = Now();
         handOff.push_back(Milliseconds(written, handed));
         save.push_back(Milliseconds(handed, saved));
-        Poll([] { return GetLocalMachineDword(kClientKey, camera::kSnapshotStatus, 1) == 0; });
         // The next press starts at an unrelated point of the polling period.
         Sleep(37 + (i * 53) % 300);
     }

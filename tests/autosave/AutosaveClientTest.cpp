@@ -250,8 +250,7 @@ TEST_F(Autosave, EveryOutcomeOfATakeAndASaveIsAnsweredAndLogged) {
          true,
          true,
          1,
-         "could not read the snapshot: C:\\VXRA862.RAW: sharing violation; handed to the viewer "
-         "instead"},
+         "snapshot not taken: C:\\VXRA862.RAW: sharing violation; handed to the viewer instead"},
         {"unchanged",
          {SaveOutcome::unchanged, "C:\\VXRA862.RAW is the snapshot taken last"},
          {},

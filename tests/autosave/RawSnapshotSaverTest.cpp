@@ -155,14 +155,19 @@ TEST_F(Saver, RefusesWhatTheViewerRefusesAndFailsWithTheReason) {
     EXPECT_FALSE(Exists(In("Snapshot 2026-12-17 12-00-05.bmp")));
 }
 
-TEST_F(Saver, AFolderThatCantBeMadeFailsTheSave) {
+// Found before the snapshot is answered, while the raw file still holds it
+// for the viewer.
+TEST_F(Saver, AFolderThatCantBeMadeFailsTheTake) {
     WriteAll(rawPath, RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 3)).Bytes());
     // A file where the folder should be.
     WriteAll(folder, {'x'});
     RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
-    const SaveOutcome failed = TakeAndSave(saver);
-    EXPECT_EQ(failed.kind, SaveOutcome::failed);
-    EXPECT_NE(failed.detail.find(folder), std::string::npos) << failed.detail;
+    bool read = false;
+    const TakeResult taken = saver.Take([&] { read = true; });
+    EXPECT_EQ(taken.outcome.kind, SaveOutcome::failed);
+    EXPECT_FALSE(taken.snapshot);
+    EXPECT_FALSE(read);
+    EXPECT_NE(taken.outcome.detail.find(folder), std::string::npos) << taken.outcome.detail;
     CDiskFile::Remove(folder);
 }
 

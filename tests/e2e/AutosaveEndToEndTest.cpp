@@ -317,3 +317,56 @@ TEST_F(Autosave, SavesIntoAFolderNamedInCyrillicAndCjk) {
     }
     EXPECT_FALSE(Logged("Invalid name"));
 }
+
+// A driver pressed again 50 ms after each of the viewer's answers, with
+// pictures whose saves last longer than that: every press is saved as its
+// own picture, or, while eight wait to be saved, shown by the viewer.
+TEST_F(Autosave, APressingDriverLosesNoSnapshot) {
+    ASSERT_TRUE(StartClient(""));
+    constexpr int kPresses = 12;
+    std::string args = "press --after 50 --timeout 60000";
+    std::vector<std::vector<uint8_t>> expected;
+    for (int i = 0; i < kPresses; ++i) {
+        const std::string raw = probe.TempPath("press-" + std::to_string(i) + ".raw");
+        const std::string png = probe.TempPath("press-" + std::to_string(i) + ".png");
+        WriteFile(raw, RawFileBuilder::Rgb24(
+                           2048, 1536, RandomBytes(2048 * 1536 * 3, 200 + static_cast<uint32_t>(i)))
+                           .Bytes());
+        ASSERT_EQ(RunProcess("\"" + m_converter + "\" convert \"" + raw + "\" \"" + png + "\""), 0);
+        expected.push_back(ReadWholeFile(png));
+        args += " \"" + raw + "\"";
+    }
+    ASSERT_EQ(probe.Camsim(args), 0);
+
+    const bool queueWasFull =
+        LogSince(m_logStart).find("snapshots wait to be saved") != std::string::npos;
+    if (queueWasFull) {
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return LogSince(m_logStart).find("the waiting snapshots are saved") !=
+                       std::string::npos;
+            },
+            120000));
+    }
+    // Saved files appear in order; the last one, or the viewer's answer to
+    // the last press, ends the run.
+    ASSERT_TRUE(WaitFor([&] { return Pictures(folder).size() == kPresses || probe.FrameVisible(); },
+                        120000));
+    std::map<std::vector<uint8_t>, int> wanted;
+    for (const auto& bytes : expected) {
+        ++wanted[bytes];
+    }
+    const std::vector<std::string> names = Pictures(folder);
+    for (const std::string& name : names) {
+        EXPECT_EQ(wanted[ReadMovedFile(folder + "\\" + name)]--, 1)
+            << name << " holds no press's picture, or one saved before";
+    }
+    if (names.size() < kPresses) {
+        EXPECT_TRUE(queueWasFull) << names.size() << " files";
+        EXPECT_TRUE(probe.FrameVisible()) << "the viewer showed the others";
+        EXPECT_EQ(probe.StatusPane(1), "2048 x 1536");
+    }
+    const std::string log = LogSince(m_logStart);
+    EXPECT_EQ(log.find("lost"), std::string::npos) << log;
+    EXPECT_EQ(log.find("could not"), std::string::npos) << log;
+}

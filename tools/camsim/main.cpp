@@ -31,8 +31,13 @@ const char kUsage[] =
     "                         wait until SnapShotStatus reads N (default 10000 ms)\n"
     "  burst FILE.raw... [--timeout MS]\n"
     "                         snap each file as soon as the one before is taken:\n"
-    "                         handed on (status 2) and, for a custom client, done\n"
-    "                         (its SnapshotStatus no longer 1)\n"
+    "                         handed on (status 2), read by a custom client (its\n"
+    "                         SnapshotStatus no longer 1), and the raw file let go\n"
+    "  press FILE.raw... [--after MS] [--timeout MS]\n"
+    "                         snap each file MS ms (default 50) after the viewer\n"
+    "                         handed the one before on (status 2), as a driver\n"
+    "                         may, whether a custom client has read it or not;\n"
+    "                         only a raw file still held open is waited for\n"
     "  wait-viewer [--timeout MS]\n"
     "                         wait until a viewer is running (its events exist)\n"
     "\n"
@@ -236,16 +241,21 @@ bool RawFileFree() {
     return file || GetLastError() != ERROR_SHARING_VIOLATION;
 }
 
-// Taken: answered, and read by whoever it was handed to.
-bool WaitUntilTaken(DWORD timeout) {
+// Polls `done` every millisecond for up to `timeout`.
+bool WaitUntil(bool (*done)(), DWORD timeout) {
     const DWORD start = GetTickCount();
-    while (!SnapshotTaken() || !RawFileFree()) {
+    while (!done()) {
         if (GetTickCount() - start >= timeout) {
             return false;
         }
         Sleep(1);
     }
     return true;
+}
+
+// Taken: answered, and read by whoever it was handed to.
+bool WaitUntilTaken(DWORD timeout) {
+    return WaitUntil([] { return SnapshotTaken() && RawFileFree(); }, timeout);
 }
 
 int Signal(const std::vector<std::string>& args) {
@@ -270,17 +280,30 @@ int Signal(const std::vector<std::string>& args) {
     return set ? kExitOk : Fail("SetEvent failed: " + SystemMessage(GetLastError()));
 }
 
-// The timeout of a wait-* command, and what is left of its arguments.
-DWORD TakeTimeout(const std::vector<std::string>& args, std::vector<std::string>& positional) {
+// The timeout of a wait-* command, and what is left of its arguments; also
+// the pause of press.
+struct Timing {
     DWORD timeout = 10000;
+    DWORD after = 50;
+};
+
+Timing TakeTiming(const std::vector<std::string>& args, std::vector<std::string>& positional,
+                  bool withAfter = false) {
+    Timing timing;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--timeout" && i + 1 < args.size()) {
-            timeout = ParseNumber(args[++i]);
+            timing.timeout = ParseNumber(args[++i]);
+        } else if (withAfter && args[i] == "--after" && i + 1 < args.size()) {
+            timing.after = ParseNumber(args[++i]);
         } else {
             positional.push_back(args[i]);
         }
     }
-    return timeout;
+    return timing;
+}
+
+DWORD TakeTimeout(const std::vector<std::string>& args, std::vector<std::string>& positional) {
+    return TakeTiming(args, positional).timeout;
 }
 
 int WaitStatus(const std::vector<std::string>& args) {
@@ -326,6 +349,42 @@ int Burst(const std::vector<std::string>& args) {
                : Fail("the last snapshot was not taken within " + std::to_string(timeout) + " ms");
 }
 
+bool HandedOn() {
+    DWORD status = 0;
+    return ReadDword(OpenKey(camera::kCameraKey), camera::kSnapShotStatus, status) &&
+           status == camera::kStatusHandedOn;
+}
+
+// A driver whose button is pressed again and again: each next picture
+// follows the viewer's answer by a fixed pause, not the client's read.
+int Press(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    const Timing timing = TakeTiming(args, files, true);
+    if (files.empty()) {
+        throw UsageError{"press takes one or more raw files"};
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (i > 0) {
+            if (!WaitUntil(&HandedOn, timing.timeout)) {
+                return Fail("snapshot " + std::to_string(i - 1) + " not handed on within " +
+                            std::to_string(timing.timeout) + " ms");
+            }
+            Sleep(timing.after);
+        }
+        if (!WaitUntil(&RawFileFree, timing.timeout)) {
+            return Fail(std::string(camera::kRawSnapshotPath) + " still held after " +
+                        std::to_string(timing.timeout) + " ms");
+        }
+        const int announced = Announce(files[i]);
+        if (announced != kExitOk) {
+            return announced;
+        }
+    }
+    return WaitUntilTaken(timing.timeout) ? kExitOk
+                                          : Fail("the last snapshot was not taken within " +
+                                                 std::to_string(timing.timeout) + " ms");
+}
+
 bool ViewerRunning() {
     return UniqueKernelHandle(OpenEventA(SYNCHRONIZE, FALSE, camera::kExitEvent)).IsValid();
 }
@@ -364,6 +423,9 @@ int Run(const std::string& command, const std::vector<std::string>& args) {
     }
     if (command == "burst") {
         return Burst(args);
+    }
+    if (command == "press") {
+        return Press(args);
     }
     if (command == "signal") {
         return Signal(args);

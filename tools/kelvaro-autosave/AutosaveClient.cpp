@@ -250,7 +250,7 @@ void AutosaveClient::HandleTakeOutcome(const SaveOutcome& outcome) {
                        " (the viewer would refuse it too)");
             break;
         case SaveOutcome::failed:
-            HandToViewer("could not read the snapshot: " + outcome.detail);
+            HandToViewer("snapshot not taken: " + outcome.detail);
             break;
     }
 }

@@ -116,6 +116,9 @@ TakeResult RawSnapshotSaver::TakeHeld(const FileStamp& stamp, CFile& raw,
                                         m_folder + ", below the 1 GB kept for the owner"},
             nullptr};
     }
+    // A folder that can't be had is found while the raw file is still the
+    // snapshot, so that the viewer can take it instead.
+    CDiskFile::MakeFolder(m_folder);
     const SnapshotFileResult fits = CheckSnapshotFitsFormat(raw, m_format, m_rawPath);
     if (!fits.Ok()) {
         return {{SaveOutcome::failed, fits.reason}, nullptr};
