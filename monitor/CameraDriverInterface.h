@@ -44,6 +44,8 @@ constexpr uint32_t kKeyNotify = 0x0010;
 constexpr uint32_t kCameraReadAccess = kKeyQueryValue;
 // Reading SnapShotStatus, answering it, and waiting for its changes.
 constexpr uint32_t kCameraHandshakeAccess = kKeyQueryValue | kKeySetValue | kKeyNotify;
+// Waiting for the driver's writes to the camera key.
+constexpr uint32_t kCameraWatchAccess = kKeyQueryValue | kKeyNotify;
 // Reading and writing the client's registration and status.
 constexpr uint32_t kClientKeyAccess = kKeyQueryValue | kKeySetValue;
 // The parent of every client key, where they are created.

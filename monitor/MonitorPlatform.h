@@ -33,6 +33,10 @@ public:
     // RegQueryValueExA into `size` bytes at `data` (null: size only). Returns
     // the error code; `size` becomes the value's length.
     virtual long QueryValue(OsHandle key, const char* name, void* data, uint32_t& size) = 0;
+    // RegNotifyChangeKeyValue(key, no subtree, REG_NOTIFY_CHANGE_LAST_SET,
+    // event, asynchronous): `event` is signalled once at the next change of
+    // a value of the key (or its deletion). The error code.
+    virtual long NotifyValueChange(OsHandle key, OsHandle event) = 0;
     // RegSetValueExA with REG_DWORD and 4 bytes; the result is not needed.
     virtual void SetDword(OsHandle key, const char* name, uint32_t value) = 0;
     virtual void CloseKey(OsHandle key) = 0;

@@ -1,8 +1,11 @@
 #include "SnapshotMonitor.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "CameraDriverInterface.h"
+#include "CameraKeyWatch.h"
 #include "MonitorHandles.h"
 #include "RegistryReads.h"
 
@@ -26,22 +29,35 @@ void CSnapshotMonitor::ReadDriverDesc() {
 // event ends early only shortens the next wait, and once the period is over
 // the poll follows the event's handling at once. Otherwise any process that
 // signals an event more often than the period would stop the handshake.
+//
+// Between polls, a change of the camera key (the driver's new status) runs
+// the status handshake at once, but at most once per kNotifiedGapMs, so that
+// a storm of writes can't keep the thread busy; the reconnect check keeps to
+// the period.
 void CSnapshotMonitor::RunMonitor() {
     ReadDriverDesc();
-    const OsHandle events[3] = {m_hExitEvent, m_hRefreshEvent, m_hHideEvent};
+    const OsHandle events[4] = {m_hExitEvent, m_hRefreshEvent, m_hHideEvent, m_hCameraChangeEvent};
     if (events[0] == nullptr) {
         return;
     }
     EventApi& api = m_platform.events;
     SystemApi& clock = m_platform.system;
+    CameraKeyWatch watch(m_platform.registry, m_platform.log, m_hCameraChangeEvent);
+    watch.Arm();
     uint64_t nextPoll = clock.NowMs() + kPollingPeriodMs;
+    // When the last handshake ran, and when a notified one may run.
+    constexpr uint64_t kNever = UINT64_MAX;
+    uint64_t lastHandshake = kNever;
+    uint64_t notifiedDue = kNever;
     do {
         if (events[1] == nullptr || events[2] == nullptr) {
             return;
         }
         const uint64_t now = clock.NowMs();
-        const uint32_t wait = nextPoll > now ? static_cast<uint32_t>(nextPoll - now) : 0;
-        const uint32_t result = api.WaitAny(events, 3, wait);
+        const bool waitsForPoll = nextPoll <= notifiedDue;
+        const uint64_t wakeAt = waitsForPoll ? nextPoll : notifiedDue;
+        const uint32_t wait = wakeAt > now ? static_cast<uint32_t>(wakeAt - now) : 0;
+        const uint32_t result = api.WaitAny(events, watch.Armed() ? 4 : 3, wait);
         if (result == win32::kWaitObject0) {
             Close();
             return;
@@ -57,13 +73,29 @@ void CSnapshotMonitor::RunMonitor() {
             api.Reset(events[1]);
         } else if (result == win32::kWaitObject0 + 2) {
             HideViewer();
+        } else if (result == win32::kWaitObject0 + 3) {
+            watch.Fired();
+            const uint64_t earliest = lastHandshake == kNever ? 0 : lastHandshake + kNotifiedGapMs;
+            notifiedDue = std::max(clock.NowMs(), earliest);
         } else if (result == win32::kWaitFailed) {
             // A failing wait returns at once; pausing keeps the loop from spinning.
             clock.Sleep(kPollingPeriodMs);
         }
-        if (result == win32::kWaitTimeout || clock.NowMs() >= nextPoll) {
+        const bool timedOut = result == win32::kWaitTimeout;
+        const bool periodOver = (timedOut && waitsForPoll) || clock.NowMs() >= nextPoll;
+        const bool notifiedNow = (timedOut && !waitsForPoll) || clock.NowMs() >= notifiedDue;
+        if (!periodOver && !notifiedNow) {
+            continue;
+        }
+        if (periodOver) {
             CheckDeviceReconnect();
-            PollSnapshotStatus();
+        }
+        // Armed before the handshake, so that a write during it is seen.
+        watch.Arm();
+        PollSnapshotStatus();
+        notifiedDue = kNever;
+        lastHandshake = clock.NowMs();
+        if (periodOver) {
             nextPoll = clock.NowMs() + kPollingPeriodMs;
         }
     } while (events[0] != nullptr);

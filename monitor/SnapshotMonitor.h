@@ -4,7 +4,9 @@
 // camera driver, a custom snapshot client and the still image service. It
 // runs on its own thread (RunMonitor), waits on the exit, refresh and hide
 // events, and once in every 400 ms period, whatever the events do, checks
-// for a device reconnect and then polls the driver's snapshot status.
+// for a device reconnect and then polls the driver's snapshot status. A
+// change notification of the camera key runs that poll of the status at
+// once between periods.
 //
 // The main frame derives from it and provides the viewer operations;
 // the members below are the frame's monitor state. The event handles are
@@ -47,6 +49,8 @@ public:
     virtual void ReleaseInstance() = 0;
 
     static constexpr uint32_t kPollingPeriodMs = 400;
+    // The least time between two handshakes that notifications start.
+    static constexpr uint32_t kNotifiedGapMs = 20;
     // A raw file that another process holds (the driver may still be
     // closing it) is tried again this often, for this long in all.
     static constexpr uint32_t kHeldFileRetryPauseMs = 50;
@@ -69,6 +73,9 @@ protected:
     OsHandle m_hExitEvent = nullptr;
     OsHandle m_hRefreshEvent = nullptr;
     OsHandle m_hHideEvent = nullptr;
+    // Auto-reset and unnamed, signalled by the camera key's notification;
+    // without it the monitor only polls.
+    OsHandle m_hCameraChangeEvent = nullptr;
     // Set just before the close request is posted; read by the close handler.
     std::atomic<bool> m_bClosing{false};
     // The DriverDesc text, NUL-terminated, or null when it was not read.

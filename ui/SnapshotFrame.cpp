@@ -55,7 +55,8 @@ CSnapshotFrame::CSnapshotFrame()
 // The monitor keeps the events as plain handles, which its thread copies at
 // its start; the frame owns them and closes each here, in this order.
 CSnapshotFrame::~CSnapshotFrame() {
-    for (OsHandle* event : {&m_hExitEvent, &m_hRefreshEvent, &m_hHideEvent}) {
+    for (OsHandle* event :
+         {&m_hExitEvent, &m_hRefreshEvent, &m_hHideEvent, &m_hCameraChangeEvent}) {
         const UniqueKernelHandle owned(std::exchange(*event, nullptr));
     }
 }
@@ -115,6 +116,11 @@ void CSnapshotFrame::CreateEvents() {
         } else {
             ResetEvent(event);
         }
+    }
+    // Without it the monitor polls, as it always did.
+    m_hCameraChangeEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (m_hCameraChangeEvent == nullptr) {
+        LogWin32Failure("CreateEventA", GetLastError());
     }
     m_hDisplayDone.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
     if (!m_hDisplayDone) {

@@ -11,6 +11,7 @@ public:
     OsHandle CreateKey(const char* path) override;
     long CreateKeyEx(const char* path, uint32_t access, void* descriptor, OsHandle& key) override;
     long QueryValue(OsHandle key, const char* name, void* data, uint32_t& size) override;
+    long NotifyValueChange(OsHandle key, OsHandle event) override;
     void SetDword(OsHandle key, const char* name, uint32_t value) override;
     void CloseKey(OsHandle key) override;
 };

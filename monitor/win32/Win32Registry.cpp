@@ -56,6 +56,11 @@ long Win32Registry::QueryValue(OsHandle key, const char* name, void* data, uint3
     return result;
 }
 
+long Win32Registry::NotifyValueChange(OsHandle key, OsHandle event) {
+    return RegNotifyChangeKeyValue(AsKey(key), FALSE, REG_NOTIFY_CHANGE_LAST_SET,
+                                   static_cast<HANDLE>(event), TRUE);
+}
+
 void Win32Registry::SetDword(OsHandle key, const char* name, uint32_t value) {
     const DWORD data = value;
     RegSetValueExA(AsKey(key), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),

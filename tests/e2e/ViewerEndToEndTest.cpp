@@ -573,3 +573,27 @@ TEST_F(Viewer, ExitWhileALargePictureLoadsLetsANewInstanceRun) {
     EXPECT_EQ(next.StatusPane(1), "320 x 240");
     EXPECT_TRUE(next.Stop());
 }
+
+// The driver's status write is answered at once, not at the next poll: of
+// 20 presses at moments spread over the polling period, at least 15 are
+// answered within 100 ms. With the 400 ms timer alone, answers fall evenly
+// across the period and that happens about 4 times in a million.
+TEST_F(Viewer, ASnapshotIsAnsweredAsSoonAsTheDriverAnnouncesIt) {
+    int quick = 0;
+    std::vector<DWORD> spans;
+    for (int press = 0; press < 20; ++press) {
+        ASSERT_TRUE(ViewerProbe::WriteRawFile(PlainRaw(320, 240, 40 + press)));
+        const DWORD start = GetTickCount();
+        ASSERT_TRUE(ViewerProbe::WriteStatus(camera::kStatusNewSnapshot));
+        ASSERT_TRUE(ViewerProbe::WaitForStatus(camera::kStatusHandedOn, 5000));
+        spans.push_back(GetTickCount() - start);
+        quick += spans.back() <= 100 ? 1 : 0;
+        ASSERT_TRUE(probe.WaitShown());
+        Sleep(static_cast<DWORD>(press * 137 % 400));
+    }
+    std::string shown;
+    for (DWORD span : spans) {
+        shown += std::to_string(span) + " ";
+    }
+    EXPECT_GE(quick, 15) << "answers after (ms): " << shown;
+}

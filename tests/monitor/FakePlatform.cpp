@@ -134,6 +134,14 @@ long FakeRegistry::QueryValue(OsHandle key, const char* name, void* data, uint32
     return 0;
 }
 
+long FakeRegistry::NotifyValueChange(OsHandle key, OsHandle) {
+    m_log.push_back("notify " + Alias(PathOf(key)));
+    if (m_deleted.count(key) != 0) {
+        return win32::kErrorKeyDeleted;
+    }
+    return failNotifyCode;
+}
+
 void FakeRegistry::SetDword(OsHandle key, const char* name, uint32_t value) {
     const std::string& path = PathOf(key);
     m_log.push_back("set " + Alias(path) + "." + name + "=" + std::to_string(value));

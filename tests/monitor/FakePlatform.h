@@ -23,6 +23,7 @@ public:
     OsHandle CreateKey(const char* path) override;
     long CreateKeyEx(const char* path, uint32_t access, void* descriptor, OsHandle& key) override;
     long QueryValue(OsHandle key, const char* name, void* data, uint32_t& size) override;
+    long NotifyValueChange(OsHandle key, OsHandle event) override;
     void SetDword(OsHandle key, const char* name, uint32_t value) override;
     void CloseKey(OsHandle key) override;
 
@@ -47,6 +48,7 @@ public:
     uint32_t AskedFor(const std::string& path) const;
 
     long failOpenKeyCode = 0;    // RegOpenKeyA("SOFTWARE") result
+    long failNotifyCode = 0;     // RegNotifyChangeKeyValue result
     bool failCreate = false;     // RegCreateKeyA and RegCreateKeyExA
     int failSecondQueryOf = -1;  // fail the n-th QueryValue of DriverDesc
     void* lastCreateDescriptor = nullptr;

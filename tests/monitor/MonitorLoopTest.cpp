@@ -25,7 +25,7 @@ TEST(MonitorLoop, TimeoutChecksTheReconnectThenPollsTheStatus) {
                        "query camera.SnapShotStatus", "wait -> hide", "HideViewer", "wait -> exit",
                        "ReleaseInstance", "PostClose after closing"}));
     EXPECT_EQ(fake.events.lastTimeout, 400u);
-    EXPECT_EQ(fake.events.lastCount, 3u);
+    EXPECT_EQ(fake.events.lastCount, 4u) << "the camera key's change notification too";
 }
 
 TEST(MonitorLoop, ExitWinsOverRefreshAndRefreshOverHide) {
@@ -253,4 +253,143 @@ TEST(MonitorLoop, HeldFileIsTriedAgainEvery50MsForOneSecond) {
         EXPECT_EQ(fake.system.now, c.elapsedMs) << c.name;
         EXPECT_EQ(monitor.ExitTaken(), c.exitAtWait != 0) << c.name;
     }
+}
+
+namespace {
+
+size_t CountOf(const CallLog& log, const std::string& entry) {
+    return static_cast<size_t>(std::count(log.begin(), log.end(), entry));
+}
+
+}  // namespace
+
+// The driver's write of a new status signals the camera key's notification:
+// the handshake runs at once, the reconnect check waits for its period, and
+// the notification is armed again before the handshake reads.
+TEST(MonitorLoop, AChangeOfTheCameraKeyRunsTheHandshakeAtOnce) {
+    FakePlatform fake;
+    TestMonitor monitor(fake);
+    fake.events.clock = &fake.system.now;
+    fake.registry.AddKey(kCamera);
+    fake.events.beforeWait = [&](int wait) {
+        if (wait == 1) {
+            fake.system.now += 30;
+            fake.registry.SetDwordValue(kCamera, camera::kSnapShotStatus, 3);
+            fake.events.Set(TestMonitor::kChange);
+        }
+    };
+    monitor.RunMonitor();
+    EXPECT_EQ(Filter(fake.log, {"wait", "ShowSnapshot", "query camera", "notify"}),
+              (CallLog{"query camera.DriverDesc", "notify camera", "wait -> change",
+                       "notify camera", "query camera.SnapShotStatus", "wait -> refresh",
+                       "ShowSnapshot", "wait -> exit"}));
+    EXPECT_EQ(fake.registry.Dword(kCamera, camera::kSnapShotStatus), 2u);
+    EXPECT_EQ(fake.events.lastTimeout, 370u) << "the period's poll is still due at 400 ms";
+}
+
+// Writes to the camera key every 5 ms for 2 s: the handshake runs at most
+// once per 20 ms, the reconnect check and the poll still once per period,
+// and the exit still comes first.
+TEST(MonitorLoop, ANotificationStormIsRateLimitedAndLeavesTheRestAlone) {
+    FakePlatform fake;
+    TestMonitor monitor(fake);
+    fake.events.clock = &fake.system.now;
+    fake.registry.AddKey(kCamera);
+    fake.registry.SetDwordValue(kCamera, camera::kUsbConnectOk, 55);
+    fake.registry.SetDwordValue(kCamera, camera::kSnapShotStatus, 2);
+    fake.events.script.assign(1000, win32::kWaitTimeout);
+    std::vector<uint64_t> handshakes;
+    size_t seen = 0;
+    fake.events.beforeWait = [&](int) {
+        for (; seen < fake.log.size(); ++seen) {
+            if (fake.log[seen] == "query camera.SnapShotStatus") {
+                handshakes.push_back(fake.system.now);
+            }
+        }
+        fake.system.now += 5;
+        fake.events.Set(TestMonitor::kChange);
+        if (fake.system.now >= 2000 && !Contains(fake.log, "SetEvent hide")) {
+            fake.events.Set(TestMonitor::kHide);
+        }
+        if (fake.system.now >= 2100) {
+            fake.events.Set(TestMonitor::kExit);
+        }
+    };
+    monitor.RunMonitor();
+    EXPECT_EQ(CountOf(fake.log, "query camera.USB_ConnectOk"), 5u) << "once per 400 ms";
+    ASSERT_GE(handshakes.size(), 50u);
+    for (size_t i = 1; i < handshakes.size(); ++i) {
+        EXPECT_GE(handshakes[i] - handshakes[i - 1], TestMonitor::kNotifiedGapMs) << i;
+    }
+    EXPECT_TRUE(Contains(fake.log, "HideViewer"));
+    EXPECT_EQ(Filter(fake.log, {"wait"}).back(), "wait -> exit") << "before the change";
+}
+
+// Before the first plug-in there is no camera key to watch; without the
+// right to watch it there is nothing either. The monitor polls, says why
+// once, and arms the notification at the first poll that can.
+TEST(MonitorLoop, AWatchThatCantBeArmedFallsBackToThePeriodAndIsArmedLater) {
+    const struct {
+        const char* name;
+        bool keyMissing;
+        long notifyCode;
+        const char* logged;
+    } cases[] = {
+        {"no key yet", true, 0, "the key is missing"},
+        {"right missing", false, 5, "access denied; an administrator repairs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fake;
+        TestMonitor monitor(fake);
+        fake.events.clock = &fake.system.now;
+        if (!c.keyMissing) {
+            fake.registry.AddKey(kCamera);
+        }
+        fake.registry.failNotifyCode = c.notifyCode;
+        fake.events.script.assign(4, win32::kWaitTimeout);
+        std::vector<uint32_t> counts;
+        fake.events.beforeWait = [&](int wait) {
+            counts.push_back(fake.events.lastCount);
+            if (wait == 3) {
+                fake.registry.AddKey(kCamera);
+                fake.registry.failNotifyCode = 0;
+            }
+        };
+        monitor.RunMonitor();
+        // Three waits without the notification, then it is in every one.
+        ASSERT_GE(counts.size(), 5u);
+        EXPECT_EQ(std::vector<uint32_t>(counts.begin(), counts.begin() + 3),
+                  (std::vector<uint32_t>{3, 3, 3}));
+        EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+        EXPECT_EQ(counts.back(), 4u);
+        EXPECT_EQ(fake.messages.Count(c.logged), 1);
+        EXPECT_EQ(fake.messages.Count("watching the camera key again"), 1);
+    }
+}
+
+// A driver reinstall deletes the camera key: the spent notification can't
+// be armed on the old handle, and the key written again is watched from
+// the next poll on.
+TEST(MonitorLoop, ACameraKeyWrittenAgainIsWatchedAgain) {
+    FakePlatform fake;
+    TestMonitor monitor(fake);
+    fake.events.clock = &fake.system.now;
+    fake.registry.AddKey(kCamera);
+    fake.registry.SetDwordValue(kCamera, camera::kSnapShotStatus, 2);
+    fake.events.script.assign(2, win32::kWaitTimeout);
+    fake.events.beforeWait = [&](int wait) {
+        if (wait == 1) {
+            fake.registry.DeleteKey(kCamera);
+            fake.registry.AddKey(kCamera);
+            fake.registry.SetDwordValue(kCamera, camera::kSnapShotStatus, 2);
+            fake.events.Set(TestMonitor::kChange);
+        }
+    };
+    monitor.RunMonitor();
+    EXPECT_EQ(Filter(fake.log, {"wait", "notify camera"}),
+              (CallLog{"notify camera", "wait -> change", "notify camera", "wait -> 258",
+                       "notify camera", "wait -> 258", "wait -> exit"}));
+    EXPECT_EQ(fake.messages.Count("the key was deleted"), 1);
+    EXPECT_EQ(fake.registry.OpenHandles(), 0);
 }

@@ -14,9 +14,11 @@ public:
         m_hExitEvent = kExit;
         m_hRefreshEvent = kRefresh;
         m_hHideEvent = kHide;
+        m_hCameraChangeEvent = kChange;
         fake.events.Add(kExit, "exit", false);
         fake.events.Add(kRefresh, "refresh", true);
         fake.events.Add(kHide, "hide", false);
+        fake.events.Add(kChange, "change", false);
     }
 
     int ShowSnapshot() override {
@@ -41,6 +43,7 @@ public:
     using CSnapshotMonitor::ExitTaken;
     using CSnapshotMonitor::m_bClosing;
     using CSnapshotMonitor::m_bRestartPending;
+    using CSnapshotMonitor::m_hCameraChangeEvent;
     using CSnapshotMonitor::m_hExitEvent;
     using CSnapshotMonitor::m_hHideEvent;
     using CSnapshotMonitor::m_hRefreshEvent;
@@ -55,6 +58,7 @@ public:
     static inline const OsHandle kExit = reinterpret_cast<OsHandle>(intptr_t{0xE1});
     static inline const OsHandle kRefresh = reinterpret_cast<OsHandle>(intptr_t{0xE2});
     static inline const OsHandle kHide = reinterpret_cast<OsHandle>(intptr_t{0xE3});
+    static inline const OsHandle kChange = reinterpret_cast<OsHandle>(intptr_t{0xE4});
 
 private:
     CallLog& m_log;
