@@ -81,6 +81,7 @@ bench:
 	build/bench/bench/pipeline_bench --benchmark_out=build/bench/results.json \
 	  --benchmark_out_format=json --benchmark_min_time=0.15 --benchmark_repetitions=9 \
 	  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+	build/bench/bench/png_bench
 
 clean:
 	rm -rf build

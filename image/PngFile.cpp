@@ -6,12 +6,52 @@
 #include <new>
 #include <vector>
 
+#include <zlib.h>
+
 #include "PixelLayout.h"
 #include "base/File.h"
+
+namespace {
+
+// stb's writer frames the PNG and picks each row's filter; zlib compresses
+// the rows, run-length only (matches at distance 1: a filtered row of a
+// natural picture yields little else), which measured smaller and five
+// times faster than stb's own deflate and zlib's default strategy at its
+// fastest level alike (make bench).
+constexpr int kDeflateLevel = 1;
+constexpr int kWindowBits = 15;
+constexpr int kMemoryLevel = 8;
+
+// stb's compressor hook: a zlib stream in memory that stb frees with its
+// STBIW_FREE (free), or null when memory runs out.
+unsigned char* DeflateWithZlib(unsigned char* data, int length, int* outLength, int) {
+    z_stream stream = {};
+    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_RLE) !=
+        Z_OK) {
+        return nullptr;
+    }
+    const uLong bound = deflateBound(&stream, static_cast<uLong>(length));
+    auto* out = static_cast<unsigned char*>(std::malloc(bound));
+    stream.next_in = data;
+    stream.avail_in = static_cast<uInt>(length);
+    stream.next_out = out;
+    stream.avail_out = static_cast<uInt>(bound);
+    const bool done = out != nullptr && deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    *outLength = static_cast<int>(stream.total_out);
+    deflateEnd(&stream);
+    if (!done) {
+        std::free(out);
+        return nullptr;
+    }
+    return out;
+}
+
+}  // namespace
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
+#define STBIW_ZLIB_COMPRESS DeflateWithZlib
 #include <stb_image_write.h>
 
 namespace {
@@ -39,12 +79,11 @@ struct FreeWithStb {
 
 }  // namespace
 
-// stb's writer counts in int. Its output buffer grows by doubling an int
-// capacity, which overflows once the compressed stream passes 2^30 bytes;
-// its fixed Huffman codes spend up to 9 bits on a byte, so the filtered
-// rows (a filter byte and 3 bytes a pixel each) must stay below 8/9 of
-// that: 900 MiB, with room for the headers. Its filter choice sums a whole
-// row's bytes (each up to 128) in an int: a row stays below 2^24 bytes.
+// stb's writer counts in int: the filtered rows (a filter byte and 3 bytes
+// a pixel each), zlib's stream of them (at most a thousandth larger) and
+// the file around it must stay below 2^31 bytes; 900 MiB of rows leaves
+// room. Its filter choice sums a whole row's bytes (each up to 128) in an
+// int: a row stays below 2^24 bytes.
 constexpr uint64_t kMostFilteredBytes = uint64_t{900} << 20;
 constexpr uint64_t kMostRowBytes = (uint64_t{1} << 24) - 1;
 
@@ -62,7 +101,7 @@ void WritePngFile(CFile& file, int32_t width, int32_t height, const uint8_t* pix
     const std::unique_ptr<unsigned char, FreeWithStb> png(
         stbi_write_png_to_mem(rgb.data(), width * 3, width, height, 3, &length));
     if (!png || length <= 0) {
-        throw std::bad_alloc();  // the encoder fails only when an allocation does
+        throw std::bad_alloc();  // the encoder fails only when memory runs out
     }
     file.Write(png.get(), static_cast<uint32_t>(length));
 }

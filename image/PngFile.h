@@ -1,6 +1,6 @@
 #pragma once
 
-// PNG output, through stb's PNG writer: a picture in the image layout
+// PNG output, through stb's PNG writer and zlib: a picture in the image layout
 // (PixelLayout.h: blue, green, red, rows bottom-up, each padded) written as
 // an 8-bit RGB PNG without alpha.
 
