@@ -46,6 +46,20 @@ bool SetStatus(DWORD status) {
     return set;
 }
 
+bool StatusIs(DWORD wanted) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, camera::kCameraKey, 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    RegQueryValueExA(key, camera::kSnapShotStatus, nullptr, nullptr,
+                     reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return value == wanted;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +79,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<double> latencies;
+    std::vector<double> answers;
     for (int i = 0; i < presses; ++i) {
         const auto& picture = pictures[i % 2];
         if (!WriteRaw(picture.raw)) {
@@ -74,6 +89,13 @@ int main(int argc, char** argv) {
         LARGE_INTEGER start;
         QueryPerformanceCounter(&start);
         SetStatus(camera::kStatusNewSnapshot);
+        // The answer 2 first, polled tightly; then the picture on screen.
+        const DWORD waited = GetTickCount();
+        while (!StatusIs(camera::kStatusHandedOn) && GetTickCount() - waited < 5000) {
+        }
+        LARGE_INTEGER answered;
+        QueryPerformanceCounter(&answered);
+        answers.push_back(Milliseconds(start, answered));
         if (!Eventually([&] { return probe.StatusPane(1) == picture.size; }, 5000)) {
             std::fprintf(stderr, "snapshot_latency: press %d was not shown\n", i + 1);
             return 1;
@@ -85,8 +107,13 @@ int main(int argc, char** argv) {
         Sleep(37 + (i * 53) % 300);
     }
     probe.Stop();
+    std::sort(answers.begin(), answers.end());
+    std::printf("status write -> answer 2: median %.1f ms, worst %.1f ms, best %.1f ms\n",
+                answers[answers.size() / 2], answers.back(), answers.front());
     std::sort(latencies.begin(), latencies.end());
-    std::printf("%d presses: median %.1f ms, worst %.1f ms, best %.1f ms\n", presses,
-                latencies[latencies.size() / 2], latencies.back(), latencies.front());
+    std::printf(
+        "status write -> size in the status bar, %d presses: median %.1f ms, worst %.1f ms, best "
+        "%.1f ms\n",
+        presses, latencies[latencies.size() / 2], latencies.back(), latencies.front());
     return 0;
 }
