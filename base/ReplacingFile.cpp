@@ -14,8 +14,10 @@ CReplacingFile::CReplacingFile(const std::string& targetPath)
         m_pFile = std::make_unique<CDiskFile>(m_target.path, modeCreate | modeWrite | typeBinary);
         return;
     }
-    CreateTemporary();
-    MatchPermissions(m_target, m_strTempPath);
+    UnderTargetName([this] {
+        CreateTemporary();
+        MatchPermissions(m_target, m_strTempPath);
+    });
 }
 
 void CReplacingFile::CreateTemporary() {
@@ -47,15 +49,15 @@ CReplacingFile::~CReplacingFile() {
 }
 
 uint32_t CReplacingFile::Read(void* buffer, uint32_t count) {
-    return m_pFile->Read(buffer, count);
+    return UnderTargetName([&] { return m_pFile->Read(buffer, count); });
 }
 
 void CReplacingFile::Write(const void* buffer, uint32_t count) {
-    m_pFile->Write(buffer, count);
+    UnderTargetName([&] { m_pFile->Write(buffer, count); });
 }
 
 uint64_t CReplacingFile::Seek(int64_t offset, unsigned from) {
-    return m_pFile->Seek(offset, from);
+    return UnderTargetName([&] { return m_pFile->Seek(offset, from); });
 }
 
 uint64_t CReplacingFile::GetLength() const {
@@ -63,19 +65,21 @@ uint64_t CReplacingFile::GetLength() const {
 }
 
 void CReplacingFile::Close() {
-    m_pFile->Close();
+    UnderTargetName([&] { m_pFile->Close(); });
 }
 
 void CReplacingFile::Commit() {
-    if (m_strTempPath.empty()) {
-        m_pFile->Close();
-    } else if (m_target.linked) {
-        CopyIntoTarget();  // the temporary goes with this object
-    } else {
-        m_pFile->Close();
-        CDiskFile::Rename(m_strTempPath, m_target.path);
-        m_bMoved = true;
-    }
+    UnderTargetName([&] {
+        if (m_strTempPath.empty()) {
+            m_pFile->Close();
+        } else if (m_target.linked) {
+            CopyIntoTarget();  // the temporary goes with this object
+        } else {
+            m_pFile->Close();
+            CDiskFile::Rename(m_strTempPath, m_target.path);
+            m_bMoved = true;
+        }
+    });
 }
 
 // The finished bytes go into the shared file itself.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DiskFile.h"
+#include "FileException.h"
 #include "SaveTarget.h"
 
 // Saves a file so that a save which fails half way never damages or empties
@@ -39,6 +40,16 @@ public:
 private:
     void CreateTemporary();
     void CopyIntoTarget();
+    // Runs `step`; a failure of the temporary file is told under the
+    // target's name, the one the user gave.
+    template <typename Step>
+    auto UnderTargetName(Step step) -> decltype(step()) {
+        try {
+            return step();
+        } catch (const CFileException& e) {
+            throw CFileException(e.GetCause(), e.GetOsError(), m_target.path);
+        }
+    }
 
     SaveTarget m_target;
     std::string m_strTempPath;

@@ -31,9 +31,11 @@ inline int AnswerHelp(const char* usage) {
     return kExitOk;
 }
 
-// A command line that doesn't fit: the problem in one line, then the usage,
-// both on standard error.
-inline int RefuseUsage(const char* program, const std::string& problem, const char* usage) {
-    std::fprintf(stderr, "%s: %s\n%s", program, problem.c_str(), usage);
+// A command line that doesn't fit: the problem in one line, then where
+// the usage is, both on standard error. `program` may name a command too
+// ("kelvaro-raw convert").
+inline int RefuseUsage(const std::string& program, const std::string& problem) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(), problem.c_str(),
+                 program.c_str());
     return kExitUsage;
 }

@@ -148,8 +148,27 @@ run convert vga-800.raw vga-800.png; expect_rc 0 "convert to PNG"
 if [ -n "$png_check" ]; then
   "$png_check" vga-800.png vga-800.bmp && pass || fail "PNG pixels differ from the BMP's"
 fi
-run convert vga-800.raw vga-800.bmp.png --format bmp; expect_rc 0 "convert --format bmp"
-cmp -s vga-800.bmp vga-800.bmp.png && pass || fail "--format bmp wrote no BMP"
+run convert vga-800.raw vga-800.picture --format bmp; expect_rc 0 "convert --format bmp"
+cmp -s vga-800.bmp vga-800.picture && pass || fail "--format bmp wrote no BMP"
+run convert vga-800.raw VGA.PNG; expect_rc 0 "convert to a name in capitals"
+cmp -s VGA.PNG vga-800.png && pass || fail ".PNG wrote no PNG"
+# A name that says no format, or another than --format: refused before
+# anything is written, in one line and a pointer to the help.
+for bad in "out.jpg" "out.png --format bmp" "pair-ok.bmp vga-800.raw out"; do
+  run convert vga-800.raw $bad; expect_rc 2 "convert to $bad"
+  [ "$(printf '%s\n' "$err" | grep -c .)" = 2 ] && [[ "$err" == *"Try 'kelvaro-raw convert --help'."* ]] &&
+    pass || fail "convert to $bad: $err"
+done
+[ ! -e out.jpg ] && [ ! -e out.png ] && [ ! -e pair-ok.bmp ] && pass || fail "a refused convert wrote"
+
+# Messages name what the user typed: never a temporary file, never a name
+# twice.
+run convert vga-800.raw no-such-folder/out.png; expect_rc 1 "convert into a missing folder"
+[[ "$err" == *"no-such-folder"*"out.png"* && "$err" != *.tmp* ]] && pass ||
+  fail "convert into a missing folder: $err"
+run pack no-such.bmp x.raw; expect_rc 1 "pack of a missing file"
+[ "$(printf '%s' "$err" | grep -o 'no-such.bmp' | wc -l)" = 1 ] && pass ||
+  fail "pack of a missing file names it other than once: $err"
 run convert vga-800.raw x.png --format gif; expect_rc 2 "convert --format gif"
 run convert vga-800.raw pair-1.bmp vga-800.raw; expect_rc 2 "convert with half a pair"
 run convert vga-800.raw pair-1.bmp vga-800.raw pair-2.png; expect_rc 0 "convert two pairs"
@@ -236,7 +255,7 @@ if [ -z "$runner" ]; then
     fail "the link was replaced instead of written through"
 
   if mknod device c 1 3 2>/dev/null; then
-    run convert vga-800.raw device
+    run convert vga-800.raw device --format bmp
     expect_rc 0 "convert into a device node"
     [ -c device ] && pass || fail "the device node was replaced by a file"
   fi

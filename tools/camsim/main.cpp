@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/SystemErrorText.h"
 #include "base/Win32Handles.h"
 #include "base/Win32Text.h"
 #include "monitor/CameraDriverInterface.h"
@@ -55,8 +56,10 @@ int Fail(const std::string& message) {
     return kExitFailed;
 }
 
+// The system's words for the error, and its number.
 std::string SystemMessage(DWORD error) {
-    return "system error " + std::to_string(error);
+    return SystemErrorText(static_cast<long>(error)) + " (system error " + std::to_string(error) +
+           ")";
 }
 
 // KEY_WOW64_32KEY with --view32: the view a 32-bit viewer reads on 64-bit
@@ -449,8 +452,7 @@ int Main(int argc, char** argv) {
         first = 2;
     }
     if (argc <= first) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
+        return RefuseUsage("camsim", "no command given");
     }
     const std::string command = argv[first];
     const std::vector<std::string> args(argv + first + 1, argv + argc);
@@ -461,7 +463,7 @@ int Main(int argc, char** argv) {
     try {
         return Run(command, args);
     } catch (const UsageError& e) {
-        return RefuseUsage("camsim", e.message, kUsage);
+        return RefuseUsage("camsim", e.message);
     }
 }
 

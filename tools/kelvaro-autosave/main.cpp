@@ -193,7 +193,7 @@ int Main(int argc, char** argv) {
         }
         return options.stop ? StopRunning() : Serve(options);
     } catch (const UsageError& e) {
-        return RefuseUsage("kelvaro-autosave", e.message, kUsage);
+        return RefuseUsage("kelvaro-autosave", e.message);
     }
 }
 

@@ -117,7 +117,7 @@ int Main(int argc, char** argv) {
     }
     if (argc > 2 || (argc == 2 && option != "--revoke" && option != "--show")) {
         return RefuseUsage("kelvaro-grant",
-                           "unknown argument '" + std::string(argv[argc - 1]) + "'", kUsage);
+                           "unknown argument '" + std::string(argv[argc - 1]) + "'");
     }
     try {
         if (option == "--show") {

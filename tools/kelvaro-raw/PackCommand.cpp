@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "RawPacker.h"
 #include "base/DiskFile.h"
+#include "base/FileException.h"
 #include "base/OutputFile.h"
 #include "image/UpscaleRatios.h"
 
@@ -96,6 +97,8 @@ int RunPack(const Arguments& args) {
         picture = DecodeBmp(ReadWholeFile(options.input));
     } catch (const CommandFailure&) {
         throw;
+    } catch (const CFileException&) {
+        throw;  // names the file already
     } catch (const std::runtime_error& e) {
         throw CommandFailure(options.input, e.what());
     }

@@ -43,8 +43,7 @@ int RunCommand(const Command& command, const Arguments& args) {
     try {
         return command.run(args);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "kelvaro-raw %s: %s\n%s", command.name, e.what(), command.usage);
-        return kExitUsage;
+        return RefuseUsage(std::string("kelvaro-raw ") + command.name, e.what());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvaro-raw: %s\n", e.what());
         return kExitFailed;
@@ -56,8 +55,7 @@ int Main(int argc, char** argv) {
         return kExitOk;
     }
     if (argc < 2) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
+        return RefuseUsage("kelvaro-raw", "no command given");
     }
     const char* name = argv[1];
     if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0 ||
@@ -70,8 +68,7 @@ int Main(int argc, char** argv) {
             return RunCommand(command, args);
         }
     }
-    std::fprintf(stderr, "kelvaro-raw: unknown command '%s'\n%s", name, kUsage);
-    return kExitUsage;
+    return RefuseUsage("kelvaro-raw", std::string("unknown command '") + name + "'");
 }
 
 }  // namespace

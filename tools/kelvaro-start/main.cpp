@@ -125,7 +125,7 @@ int Main(int argc, char** argv) {
         return kExitOk;
     }
     if (argc < 2) {
-        return RefuseUsage("kelvaro-start", "no program named", kUsage);
+        return RefuseUsage("kelvaro-start", "no program named");
     }
     const std::string first = argv[1];
     if (first == "--help" || first == "-h") {

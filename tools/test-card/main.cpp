@@ -74,19 +74,16 @@ int Main(int argc, char** argv) {
             return AnswerHelp(kUsage);
         }
         if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            return RefuseUsage("kelvaro-testcard", std::string("unknown option ") + argv[i],
-                               kUsage);
+            return RefuseUsage("kelvaro-testcard", std::string("unknown option ") + argv[i]);
         }
     }
     if (argc != 2 && argc != 4) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
+        return RefuseUsage("kelvaro-testcard", "expected OUT.bmp, or OUT.bmp WIDTH HEIGHT");
     }
     const int w = argc == 4 ? std::atoi(argv[2]) : 640;
     const int h = argc == 4 ? std::atoi(argv[3]) : 480;
     if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
-        std::fprintf(stderr, "kelvaro-testcard: size must be 1..8192 x 1..8192\n");
-        return kExitUsage;
+        return RefuseUsage("kelvaro-testcard", "size must be 1..8192 x 1..8192");
     }
     try {
         const std::vector<uint8_t> rows = CardRows(w, h);
