@@ -187,10 +187,43 @@ $runner "$testcard" - 64 48 >stdout.bin 2>stderr.txt && pass || fail "testcard -
 $runner "$testcard" card.bmp 64 48 && cmp -s stdout.bin card.bmp && pass ||
   fail "testcard - differs from the file"
 
-# info --json: the same facts as one object.
+# info --json: the same facts as one object, which a JSON reader takes.
+json_field() { python3 -c "import json,sys; print(json.dumps(json.load(sys.stdin)$1))"; }
 run info vga-800.raw --json; expect_rc 0 "info --json"
-[[ "$out" == "{"*'"width": 640, "height": 480'*'"picture": {"width": 800, "height": 600, "enlarged": true}'*'"loads": true, "reason": null}' ]] &&
-  pass || fail "info --json: $out"
+[ "$(printf '%s' "$out" | json_field "['picture']")" = '{"width": 800, "height": 600, "enlarged": true}' ] &&
+  [ "$(printf '%s' "$out" | json_field "['width']")" = 640 ] &&
+  [ "$(printf '%s' "$out" | json_field "['reason']")" = null ] && pass || fail "info --json: $out"
+# Fields past the end of the file are missing, not 0.
+head -c 10 vga-800.raw >cut-10.raw
+run info cut-10.raw; expect_rc 1 "info of 10 bytes"
+[[ "$out" == *"width:        640"* && "$out" == *"height:       missing (past the end of the file)"* ]] &&
+  pass || fail "info of 10 bytes: $out"
+run info cut-10.raw --json
+[ "$(printf '%s' "$out" | json_field "['height']")" = null ] &&
+  [ "$(printf '%s' "$out" | json_field "['width']")" = 640 ] && pass || fail "info --json of 10 bytes: $out"
+# Pictures of other kinds are named, with how to make a raw file of them.
+printf '\x89PNG\r\n\x1a\n0000IHDR' >pic.png
+printf '\xff\xd8\xff\xe0\x00\x10JFIF' >pic.jpg
+for pair in "vga.bmp:BMP:kelvaro-raw pack vga.bmp OUT.raw" "pic.png:PNG:magick pic.png" \
+  "pic.jpg:JPEG:magick pic.jpg"; do
+  IFS=: read -r file kind hint <<<"$pair"
+  run info "$file"; expect_rc 1 "info $file"
+  [[ "$out" == *"kind:         $kind picture, not a raw snapshot file"* && "$err" == *"$hint"* ]] &&
+    pass || fail "info $file: $out / $err"
+  run info "$file" --json; expect_rc 1 "info $file --json"
+  [ "$(printf '%s' "$out" | json_field "['kind']")" = "\"$kind\"" ] && pass || fail "info $file --json: $out"
+done
+# Names with quotes, backslashes and control characters, and (where the
+# name reaches the program as bytes) invalid UTF-8, stay valid JSON.
+names=('say "cheese".raw' 'back\slash.raw' "$(printf 'tab\there.raw')")
+[ -z "$runner" ] && names+=("$(printf 'caf\xe9.raw')")
+for name in "${names[@]}"; do
+  cp vga-800.raw "$name"
+  run info "$name" --json
+  shown=$(printf '%s' "$out" | python3 -c "import json,sys; d=json.load(sys.stdin); print(d['path'] + '|' + d.get('pathBytes', ''))") &&
+    pass || fail "info --json of $name is no JSON: $out"
+done
+[[ "$shown" == *"caf"*"|"*"636166e92e726177" || -n "$runner" ]] && pass || fail "invalid UTF-8 shown as: $shown"
 run info truncated-json.raw --json; expect_rc 1 "info --json of a missing file"
 
 # Refused raw files: exit 1, one line naming the file, no output, and an
@@ -221,8 +254,8 @@ run info truncated.raw
 [[ "$err" == *"truncated.raw: the file ends before its payload does"* ]] && pass ||
   fail "info of a truncated file, stderr: $err"
 run info truncated.raw --json; expect_rc 1 "info --json of a truncated file"
-[[ "$out" == *'"loads": false, "reason": "the file ends before its payload does"}' ]] && pass ||
-  fail "info --json of a truncated file: $out"
+[ "$(printf '%s' "$out" | json_field "['reason']")" = '"the file ends before its payload does"' ] &&
+  pass || fail "info --json of a truncated file: $out"
 run convert vga-800.raw no-such-dir/out.bmp
 expect_rc 1 "convert into a missing folder"
 expect_one_error_line "convert into a missing folder" "no-such-dir"

@@ -21,7 +21,8 @@ namespace {
 const char kUsage[] =
     "usage: camsim [--view32] COMMAND [ARGS]\n"
     "\n"
-    "  snap FILE.raw          copy FILE.raw to C:\\VXRA862.RAW and set SnapShotStatus to 3\n"
+    "  snap FILE.raw          copy FILE.raw to C:\\VXRA862.RAW, once no reader holds it,\n"
+    "                         and set SnapShotStatus to 3\n"
     "  status [N]             show or set the camera's SnapShotStatus\n"
     "  connect [N]            show or set the camera's USB_ConnectOk\n"
     "  desc [TEXT]            show or set the camera's DriverDesc\n"
@@ -210,13 +211,6 @@ int Announce(const std::string& raw) {
     return kExitOk;
 }
 
-int Snap(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        throw UsageError{"snap takes one raw file"};
-    }
-    return Announce(args[0]);
-}
-
 // The snapshot is taken: handed on (camera status 2) and, when a custom
 // client took it, done with (client status no longer 1).
 bool SnapshotTaken() {
@@ -259,6 +253,20 @@ bool WaitUntil(bool (*done)(), DWORD timeout) {
 // Taken: answered, and read by whoever it was handed to.
 bool WaitUntilTaken(DWORD timeout) {
     return WaitUntil([] { return SnapshotTaken() && RawFileFree(); }, timeout);
+}
+
+// A driver can't write the raw file while a reader holds it: the snap
+// waits until it is let go.
+int Snap(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        throw UsageError{"snap takes one raw file"};
+    }
+    constexpr DWORD kHeldTimeout = 10000;
+    if (!WaitUntil(&RawFileFree, kHeldTimeout)) {
+        return Fail(std::string(camera::kRawSnapshotPath) + " still held after " +
+                    std::to_string(kHeldTimeout) + " ms");
+    }
+    return Announce(args[0]);
 }
 
 int Signal(const std::vector<std::string>& args) {

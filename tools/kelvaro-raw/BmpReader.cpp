@@ -18,7 +18,7 @@ constexpr uint32_t kBlueMask = 0x000000FF;
 
 const char kHowToConvert[] =
     "; save it as an uncompressed 24-bit or 32-bit BMP first (ImageMagick: "
-    "convert IN -type TrueColor BMP3:OUT.bmp)";
+    "magick IN -type TrueColor BMP3:OUT.bmp)";
 
 [[noreturn]] void Refuse(const std::string& reason) {
     throw std::runtime_error(reason);

@@ -1,10 +1,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "CommandLine.h"
 #include "base/DiskFile.h"
+#include "base/Utf8Text.h"
 #include "image/RawSnapshotFormat.h"
 #include "image/SnapshotFiles.h"
 #include "image/SnapshotImage.h"
@@ -14,7 +17,9 @@ const char kInfoUsage[] =
     "\n"
     "Shows the header fields of a raw snapshot file, the picture size it yields\n"
     "and whether it loads. A file that doesn't load also gets its reason on\n"
-    "standard error. --json prints the same facts as one JSON object.\n"
+    "standard error. --json prints the same facts as one JSON object, in UTF-8;\n"
+    "a field past the end of the file is missing (null). A BMP, PNG or JPEG is\n"
+    "named as such, with how to make a raw snapshot file of it.\n"
     "Exit 0 when the file loads, 1 when it does not, 2 on a usage error.\n";
 
 namespace {
@@ -30,25 +35,72 @@ const char* FormatName(uint8_t format) {
     }
 }
 
+// Picture files that are often given to info by mistake, by their first
+// bytes, with how to make a raw snapshot file of each.
+struct Neighbour {
+    const char* kind;
+    std::string magic;
+    const char* howToPack;
+};
+
+const Neighbour kNeighbours[] = {
+    {"BMP", "BM", "kelvaro-raw pack FILE OUT.raw"},
+    {"PNG", "\x89PNG\r\n\x1a\n",
+     "magick FILE -type TrueColor BMP3:OUT.bmp, then kelvaro-raw pack OUT.bmp OUT.raw"},
+    {"JPEG", "\xFF\xD8\xFF",
+     "magick FILE -type TrueColor BMP3:OUT.bmp, then kelvaro-raw pack OUT.bmp OUT.raw"},
+};
+
 // What info reports: the header as read, and the load's outcome.
 struct InfoReport {
     std::string path;
     RawFileCheck raw;
+    const Neighbour* neighbour;  // when the file is another kind of picture
     bool loads;
     std::string reason;  // why not, when it doesn't load
 };
 
+// The header fields in file order, each with the byte it ends at: a field
+// past the end of the file is missing, not 0.
+struct Field {
+    const char* name;
+    uint64_t endsAt;
+    long long value;
+};
+
+std::vector<Field> Fields(const RawSnapshotHeader& h) {
+    return {{"headerSize", 2, h.headerSize},
+            {"format", 3, h.format},
+            {"width", 8, h.width},
+            {"height", 12, h.height},
+            {"dataSize", 16, h.dataSize},
+            {"outputWidth", 20, h.outputWidth},
+            {"outputHeight", 24, h.outputHeight}};
+}
+
+bool Present(const Field& field, const InfoReport& report) {
+    return field.endsAt <= report.raw.fileLength;
+}
+
 void PrintText(const InfoReport& report) {
-    const RawSnapshotHeader& h = report.raw.header;
     std::printf("file:         %s (%llu bytes)\n", report.path.c_str(),
                 static_cast<unsigned long long>(report.raw.fileLength));
-    std::printf("headerSize:   %u\n", h.headerSize);
-    std::printf("format:       %u (%s)\n", h.format, FormatName(h.format));
-    std::printf("width:        %d\n", h.width);
-    std::printf("height:       %d\n", h.height);
-    std::printf("dataSize:     %u\n", h.dataSize);
-    std::printf("outputWidth:  %d\n", h.outputWidth);
-    std::printf("outputHeight: %d\n", h.outputHeight);
+    if (report.neighbour != nullptr) {
+        std::printf("kind:         %s picture, not a raw snapshot file\n", report.neighbour->kind);
+        std::printf("loads:        no\n");
+        return;
+    }
+    for (const Field& field : Fields(report.raw.header)) {
+        const std::string label = std::string(field.name) + ":";
+        if (!Present(field, report)) {
+            std::printf("%-13s missing (past the end of the file)\n", label.c_str());
+        } else if (std::string(field.name) == "format") {
+            std::printf("%-13s %lld (%s)\n", label.c_str(), field.value,
+                        FormatName(static_cast<uint8_t>(field.value)));
+        } else {
+            std::printf("%-13s %lld\n", label.c_str(), field.value);
+        }
+    }
     if (report.raw.refusal == RawRefusal::none) {
         const RawLoadPlan& plan = report.raw.plan;
         std::printf("picture:      %d x %d", plan.picture.cx, plan.picture.cy);
@@ -64,46 +116,83 @@ void PrintText(const InfoReport& report) {
     }
 }
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out += c;
+// The name as JSON takes it: valid UTF-8 as it is; otherwise with U+FFFD
+// for each invalid byte in `path`, and the exact bytes in hex in
+// `pathBytes`.
+void AddPath(nlohmann::ordered_json& out, const std::string& path) {
+    const std::string shown = ValidUtf8(path);
+    out["path"] = shown;
+    if (shown != path) {
+        static const char kHex[] = "0123456789abcdef";
+        std::string hex;
+        for (const char c : path) {
+            hex += kHex[static_cast<unsigned char>(c) >> 4];
+            hex += kHex[static_cast<unsigned char>(c) & 15];
         }
+        out["pathBytes"] = hex;
     }
-    return out + "\"";
 }
 
 void PrintJson(const InfoReport& report) {
-    const RawSnapshotHeader& h = report.raw.header;
-    std::printf("{\"file\": %s, \"fileBytes\": %llu, ", JsonString(report.path).c_str(),
-                static_cast<unsigned long long>(report.raw.fileLength));
-    std::printf("\"headerSize\": %u, \"format\": %u, \"formatName\": \"%s\", ", h.headerSize,
-                h.format, FormatName(h.format));
-    std::printf("\"width\": %d, \"height\": %d, \"dataSize\": %u, ", h.width, h.height, h.dataSize);
-    std::printf("\"outputWidth\": %d, \"outputHeight\": %d, ", h.outputWidth, h.outputHeight);
-    if (report.raw.refusal == RawRefusal::none) {
-        const RawLoadPlan& plan = report.raw.plan;
-        std::printf("\"picture\": {\"width\": %d, \"height\": %d, \"enlarged\": %s}, ",
-                    plan.picture.cx, plan.picture.cy, plan.enlarge ? "true" : "false");
+    nlohmann::ordered_json out;
+    AddPath(out, report.path);
+    out["fileBytes"] = report.raw.fileLength;
+    if (report.neighbour != nullptr) {
+        out["kind"] = report.neighbour->kind;
     } else {
-        std::printf("\"picture\": null, ");
+        out["kind"] = "raw";
+        for (const Field& field : Fields(report.raw.header)) {
+            out[field.name] = Present(field, report) ? nlohmann::ordered_json(field.value)
+                                                     : nlohmann::ordered_json(nullptr);
+        }
+        out["formatName"] = Present(Fields(report.raw.header)[1], report)
+                                ? nlohmann::ordered_json(FormatName(report.raw.header.format))
+                                : nlohmann::ordered_json(nullptr);
     }
-    std::printf("\"loads\": %s, \"reason\": %s}\n", report.loads ? "true" : "false",
-                report.loads ? "null" : JsonString(report.reason).c_str());
+    if (report.neighbour == nullptr && report.raw.refusal == RawRefusal::none) {
+        const RawLoadPlan& plan = report.raw.plan;
+        out["picture"] = {
+            {"width", plan.picture.cx}, {"height", plan.picture.cy}, {"enlarged", plan.enlarge}};
+    } else {
+        out["picture"] = nullptr;
+    }
+    out["loads"] = report.loads;
+    out["reason"] = report.loads ? nlohmann::ordered_json(nullptr)
+                                 : nlohmann::ordered_json(ValidUtf8(report.reason));
+    std::printf("%s\n", out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+}
+
+const Neighbour* RecognizeNeighbour(CFile& file) {
+    char start[8] = {};
+    const uint32_t read = file.Read(start, sizeof start);
+    file.Seek(0, CFile::begin);
+    for (const Neighbour& neighbour : kNeighbours) {
+        if (read >= neighbour.magic.size() &&
+            std::memcmp(start, neighbour.magic.data(), neighbour.magic.size()) == 0) {
+            return &neighbour;
+        }
+    }
+    return nullptr;
+}
+
+std::string Replace(std::string text, const std::string& what, const std::string& with) {
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
+        text.replace(at, what.size(), with);
+        at += with.size();
+    }
+    return text;
 }
 
 InfoReport Inspect(const std::string& path) {
     CDiskFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
-    InfoReport report = {path, CheckRawSnapshotFile(file), false, {}};
+    const Neighbour* neighbour = RecognizeNeighbour(file);
+    InfoReport report = {path, CheckRawSnapshotFile(file), neighbour, false, {}};
+    if (neighbour != nullptr) {
+        report.reason = std::string("a ") + neighbour->kind +
+                        " picture, not a raw snapshot file; make one with: " +
+                        Replace(neighbour->howToPack, "FILE", path);
+        return report;
+    }
     if (report.raw.refusal != RawRefusal::none) {
         report.reason = DescribeRawRefusal(report.raw.refusal);
         return report;

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+// The text as valid UTF-8: each byte that doesn't belong to a well-formed
+// sequence (a stray continuation byte, a cut-off or overlong sequence, a
+// surrogate, a code point past U+10FFFF) becomes U+FFFD.
+std::string ValidUtf8(const std::string& text);
