@@ -215,10 +215,16 @@ for pair in "vga.bmp:BMP:kelvaro-raw pack vga.bmp OUT.raw" "pic.png:PNG:magick p
 done
 # Names with quotes, backslashes and control characters, and (where the
 # name reaches the program as bytes) invalid UTF-8, stay valid JSON.
-names=('say "cheese".raw' 'back\slash.raw' "$(printf 'tab\there.raw')")
-[ -z "$runner" ] && names+=("$(printf 'caf\xe9.raw')")
+# Windows names hold no quote, tab or stray byte, but every path there has
+# backslashes.
+if [ -z "$runner" ]; then
+  names=('say "cheese".raw' 'back\slash.raw' "$(printf 'tab\there.raw')" "$(printf 'caf\xe9.raw')")
+else
+  mkdir -p sub && cp vga-800.raw sub/x.raw
+  names=('sub\x.raw' "it's.raw")
+fi
 for name in "${names[@]}"; do
-  cp vga-800.raw "$name"
+  [ -e "$name" ] || cp vga-800.raw "$name"
   run info "$name" --json
   shown=$(printf '%s' "$out" | python3 -c "import json,sys; d=json.load(sys.stdin); print(d['path'] + '|' + d.get('pathBytes', ''))") &&
     pass || fail "info --json of $name is no JSON: $out"
