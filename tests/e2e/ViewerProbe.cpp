@@ -129,7 +129,8 @@ bool ViewerProbe::Snap(const std::vector<uint8_t>& raw) {
     }
     std::fwrite(raw.data(), 1, raw.size(), file);
     std::fclose(file);
-    if (Camsim("snap \"" + path + "\"") != 0 || Camsim("wait-status 2 --timeout 10000") != 0) {
+    // Forced: the viewer's own refusals are tested too.
+    if (Camsim("snap \"" + path + "\" --force") != 0 || Camsim("wait-status 2 --timeout 10000") != 0) {
         return false;
     }
     return WaitShown();

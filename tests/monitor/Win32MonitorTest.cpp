@@ -164,6 +164,16 @@ TEST_F(Win32Monitor, CamsimSnapAnnouncesASnapshotWithNoViewerRunning) {
     EXPECT_EQ(Camsim("client off"), 0);
     EXPECT_EQ(GetLocalMachineDword(m_client, camera::kSnapshotCustomClient, 99), 0u);
     EXPECT_EQ(Camsim("snap \"" + raw + ".missing\""), 1);
+    // A file the viewer would refuse is refused, unless forced.
+    const std::string bmp = raw + ".bmp";
+    FILE* picture = std::fopen(bmp.c_str(), "wb");
+    ASSERT_NE(picture, nullptr);
+    std::fputs("BM not a raw snapshot", picture);
+    std::fclose(picture);
+    EXPECT_EQ(Camsim("snap \"" + bmp + "\""), 1);
+    EXPECT_EQ(Camsim("snap \"" + bmp + "\" --force"), 0);
+    DeleteFileA(bmp.c_str());
+    EXPECT_EQ(Camsim("snap \"" + raw + "\""), 0);
     DeleteFileA(raw.c_str());
 
     FILE* copied = std::fopen(camera::kRawSnapshotPath, "rb");

@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "base/DiskFile.h"
+#include "base/FileException.h"
 #include "base/SystemErrorText.h"
 #include "base/Win32Handles.h"
 #include "base/Win32Text.h"
+#include "image/SnapshotFiles.h"
+#include "image/SnapshotImage.h"
 #include "monitor/CameraDriverInterface.h"
 #include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
@@ -21,8 +25,10 @@ namespace {
 const char kUsage[] =
     "usage: camsim [--view32] COMMAND [ARGS]\n"
     "\n"
-    "  snap FILE.raw          copy FILE.raw to C:\\VXRA862.RAW, once no reader holds it,\n"
-    "                         and set SnapShotStatus to 3\n"
+    "  snap FILE.raw [--force]\n"
+    "                         copy FILE.raw to C:\\VXRA862.RAW, once no reader holds it,\n"
+    "                         and set SnapShotStatus to 3; a file the viewer would\n"
+    "                         refuse is refused with the reason, unless --force\n"
     "  status [N]             show or set the camera's SnapShotStatus\n"
     "  connect [N]            show or set the camera's USB_ConnectOk\n"
     "  desc [TEXT]            show or set the camera's DriverDesc\n"
@@ -255,11 +261,30 @@ bool WaitUntilTaken(DWORD timeout) {
     return WaitUntil([] { return SnapshotTaken() && RawFileFree(); }, timeout);
 }
 
-// A driver can't write the raw file while a reader holds it: the snap
-// waits until it is let go.
+// Why the viewer would refuse the file, or nothing when it would show it.
+// Raises CFileException when the file can't be read at all.
+std::string ViewerRefusal(const std::string& path) {
+    CDiskFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
+    CSnapshotImage image({640, 480});
+    const SnapshotFileResult loaded = LoadRawSnapshot(image, file, path);
+    return loaded.Ok() ? std::string() : loaded.reason;
+}
+
+// The file is checked as the viewer will load it, unless --force (to test
+// the viewer's refusals); and a driver can't write the raw file while a
+// reader holds it, so the snap waits until it is let go.
 int Snap(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        throw UsageError{"snap takes one raw file"};
+    const bool force = args.size() == 2 && args[1] == "--force";
+    if (args.size() != 1 && !force) {
+        throw UsageError{"snap takes one raw file, and --force"};
+    }
+    try {
+        const std::string refusal = force ? std::string() : ViewerRefusal(args[0]);
+        if (!refusal.empty()) {
+            return Fail(refusal + "; the viewer would refuse it (--force snaps it anyway)");
+        }
+    } catch (const CFileException& e) {
+        return Fail(e.what());
     }
     constexpr DWORD kHeldTimeout = 10000;
     if (!WaitUntil(&RawFileFree, kHeldTimeout)) {
