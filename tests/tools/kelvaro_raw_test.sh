@@ -124,8 +124,9 @@ cp small.bmp wraps-less.bmp && patch_le32 wraps-less.bmp 14 '\xf3\xff\xff\xff'
 cp small.bmp offset-zero.bmp && patch_le32 offset-zero.bmp 10 '\x00\x00\x00\x00'
 
 # Files pack can't take say why, and how to convert them.
-for bad in "text.bmp:not a BMP" "shallow.bmp:16 bits per pixel" "shallow.bmp:BMP3:" \
-  "swapped.bmp:blue, green and red bytes in that order" "missing.bmp:missing.bmp" \
+convert -size 48x32 plasma:fractal -seed 5 -type Palette -compress RLE BMP3:rle.bmp
+for bad in "text.bmp:not a BMP, PNG or JPEG picture" "text.bmp:magick IN" \
+  "missing.bmp:missing.bmp" "rle.bmp:run-length compressed BMPs can't be packed" \
   "wraps.bmp:says 4294967295 bytes" "wraps-less.bmp:says 4294967283 bytes" \
   "offset-zero.bmp:would start at byte 0, inside its own headers"; do
   file=${bad%%:*}
@@ -139,6 +140,37 @@ expect_one_error_line "pack odd i420" odd.bmp
 run pack qvga.bmp bad.raw --output 800x600; expect_rc 1 "pack --output on 320x240"
 expect_one_error_line "pack --output on 320x240" qvga.bmp
 [ ! -e bad.raw ] && pass || fail "a refused pack created its output"
+
+# Pictures of every kind pack with the pixels ImageMagick reads from them
+# (a JPEG within 3 of its decoding: the two decoders round differently).
+same_pixels() {
+  python3 - "$1" "$2" "$3" <<'PY'
+import struct, subprocess, sys
+raw, picture, tolerance = sys.argv[1], sys.argv[2], int(sys.argv[3])
+data = open(raw, 'rb').read()
+size, fmt, w, h = struct.unpack_from('<HBxii', data)
+want = subprocess.run(['convert', picture, '-depth', '8', 'rgb:-'], capture_output=True,
+                      check=True).stdout
+stride = (w * 3 + 3) // 4 * 4
+worst = 0
+for y in range(h):
+    row = data[size + (h - 1 - y) * stride:]
+    for x in range(w):
+        b, g, r = row[3 * x:3 * x + 3]
+        R, G, B = want[3 * (y * w + x):3 * (y * w + x) + 3]
+        worst = max(worst, abs(r - R), abs(g - G), abs(b - B))
+sys.exit(0 if fmt == 0 and len(want) == 3 * w * h and worst <= tolerance else 1)
+PY
+}
+convert -size 48x32 plasma:fractal -seed 7 -depth 8 picture.png
+convert picture.png -type Palette -compress None BMP3:palette.bmp
+convert picture.png -define bmp:subtype=RGB565 rgb565.bmp
+convert picture.png -quality 92 picture.jpg
+for pair in picture.png:0 palette.bmp:0 rgb565.bmp:0 swapped.bmp:0 picture.jpg:3; do
+  file=${pair%%:*}
+  run pack "$file" "$file.raw"; expect_rc 0 "pack $file"
+  same_pixels "$file.raw" "$file" "${pair#*:}" && pass || fail "pack $file: not ImageMagick's pixels"
+done
 
 # PNG: the same pixels as the BMP, by an independent decoder where there is
 # one; "--format" overrides the name.

@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "BmpReader.h"
 #include "CommandLine.h"
+#include "PictureDecoder.h"
 #include "RawPacker.h"
 #include "base/DiskFile.h"
 #include "base/FileException.h"
@@ -9,11 +9,12 @@
 #include "image/UpscaleRatios.h"
 
 const char kPackUsage[] =
-    "usage: kelvaro-raw pack IN.bmp OUT.raw [--format rgb24|i420] [--output WxH]\n"
+    "usage: kelvaro-raw pack IN OUT.raw [--format rgb24|i420] [--output WxH]\n"
     "\n"
-    "Makes a raw snapshot file from an uncompressed 24-bit or 32-bit BMP (rows\n"
-    "bottom-up or top-down; a 32-bit BMP's alpha is ignored), as the camera\n"
-    "driver writes it. OUT.raw \"-\" writes to standard output.\n"
+    "Makes a raw snapshot file, as the camera driver writes it, from a PNG, a\n"
+    "JPEG or a BMP of any depth (read by stb_image; run-length BMPs are\n"
+    "refused, an alpha channel is dropped). OUT.raw \"-\" writes to standard\n"
+    "output.\n"
     "  --format   payload format: rgb24 (default) or i420 (even sizes only)\n"
     "  --output   the size a 640 x 480 picture is to be shown at: 640x480\n"
     "             (default) or a width of 640, 800, 1024, 1280 with a height of\n"
@@ -94,7 +95,7 @@ int RunPack(const Arguments& args) {
     const PackOptions options = ParseOptions(args);
     BgrPicture picture;
     try {
-        picture = DecodeBmp(ReadWholeFile(options.input));
+        picture = DecodePicture(ReadWholeFile(options.input));
     } catch (const CommandFailure&) {
         throw;
     } catch (const CFileException&) {

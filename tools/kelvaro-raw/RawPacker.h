@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "BmpReader.h"
+#include "PictureDecoder.h"
 #include "image/RawSnapshotFormat.h"
 
 // Makes the bytes of a raw snapshot file (24-byte header, then the payload)

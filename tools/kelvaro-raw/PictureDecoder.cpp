@@ -1,0 +1,113 @@
+#include "PictureDecoder.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "image/BitmapFile.h"
+#include "image/PixelLayout.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_BMP
+#include <stb_image.h>
+
+namespace {
+
+constexpr int32_t kLargestSide = 32768;
+constexpr uint32_t kRunLength8 = 1;  // BI_RLE8
+constexpr uint32_t kRunLength4 = 2;  // BI_RLE4
+
+const char kHowToConvert[] =
+    "; save it as a PNG or an uncompressed BMP first (ImageMagick: "
+    "magick IN -type TrueColor BMP3:OUT.bmp)";
+
+[[noreturn]] void Refuse(const std::string& reason) {
+    throw std::runtime_error(reason);
+}
+
+bool StartsWith(const std::vector<uint8_t>& file, const char* magic) {
+    const size_t length = std::strlen(magic);
+    return file.size() >= length && std::memcmp(file.data(), magic, length) == 0;
+}
+
+// What the decoder would take on trust: the headers' sizes and where the
+// pixel rows start, which a hostile file may set to wrap or to overlap the
+// headers.
+void CheckBmpHeaders(const std::vector<uint8_t>& file) {
+    if (file.size() < kBitmapHeadersBytes) {
+        Refuse("the BMP file ends inside its headers");
+    }
+    BmpFileHeader fileHeader;
+    BmpInfoHeader info;
+    DecodeBitmapHeaders(file.data(), fileHeader, info);
+    // Counted in 64 bits: 14 + a biSize near 2^32 wraps in 32.
+    const uint64_t headersEnd = uint64_t{kBitmapFileHeaderBytes} + info.biSize;
+    if (info.biSize < kBitmapInfoHeaderBytes || headersEnd > file.size()) {
+        Refuse(
+            "unsupported BMP header (an info header of at least 40 bytes, within the file, "
+            "is needed; this one says " +
+            std::to_string(info.biSize) + " bytes)");
+    }
+    if (fileHeader.bfOffBits < headersEnd) {
+        Refuse("the BMP's pixel rows would start at byte " + std::to_string(fileHeader.bfOffBits) +
+               ", inside its own headers, which end at byte " + std::to_string(headersEnd));
+    }
+    if (info.biCompression == kRunLength8 || info.biCompression == kRunLength4) {
+        Refuse(std::string("run-length compressed BMPs can't be packed") + kHowToConvert);
+    }
+}
+
+}  // namespace
+
+BgrPicture DecodePicture(const std::vector<uint8_t>& file) {
+    const bool bmp = StartsWith(file, "BM");
+    if (!bmp && !StartsWith(file, "\x89PNG\r\n\x1a\n") && !StartsWith(file, "\xFF\xD8\xFF")) {
+        Refuse(std::string("not a BMP, PNG or JPEG picture") + kHowToConvert);
+    }
+    if (bmp) {
+        CheckBmpHeaders(file);
+    }
+    const int length = static_cast<int>(file.size());
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (!stbi_info_from_memory(file.data(), length, &width, &height, &channels)) {
+        Refuse(std::string("the picture can't be read (") + stbi_failure_reason() + ")" +
+               kHowToConvert);
+    }
+    // stb tells a top-down BMP's height with its sign.
+    height = std::abs(height);
+    if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) {
+        Refuse("unsupported picture size " + std::to_string(width) + " x " +
+               std::to_string(height));
+    }
+    const std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> rgb(
+        stbi_load_from_memory(file.data(), length, &width, &height, &channels, 3),
+        &stbi_image_free);
+    if (!rgb) {
+        Refuse(std::string("the picture can't be read (") + stbi_failure_reason() + ")" +
+               kHowToConvert);
+    }
+    BgrPicture picture;
+    picture.width = width;
+    picture.height = height;
+    const uint32_t stride = RowStride(width);
+    picture.rows.assign(static_cast<size_t>(height) * stride, 0);
+    for (int32_t y = 0; y < height; ++y) {
+        const stbi_uc* in = rgb.get() + static_cast<size_t>(y) * width * 3;
+        uint8_t* out = picture.rows.data() + static_cast<size_t>(height - 1 - y) * stride;
+        for (int32_t x = 0; x < width; ++x) {
+            out[3 * x] = in[3 * x + 2];
+            out[3 * x + 1] = in[3 * x + 1];
+            out[3 * x + 2] = in[3 * x];
+        }
+    }
+    return picture;
+}
