@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "PixelLayout.h"
+#include "ZlibStream.h"
 #include "base/File.h"
 
 namespace {
@@ -19,31 +20,10 @@ namespace {
 // times faster than stb's own deflate and zlib's default strategy at its
 // fastest level alike (make bench).
 constexpr int kDeflateLevel = 1;
-constexpr int kWindowBits = 15;
-constexpr int kMemoryLevel = 8;
 
-// stb's compressor hook: a zlib stream in memory that stb frees with its
-// STBIW_FREE (free), or null when memory runs out.
+// stb's compressor hook.
 unsigned char* DeflateWithZlib(unsigned char* data, int length, int* outLength, int) {
-    z_stream stream = {};
-    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_RLE) !=
-        Z_OK) {
-        return nullptr;
-    }
-    const uLong bound = deflateBound(&stream, static_cast<uLong>(length));
-    auto* out = static_cast<unsigned char*>(std::malloc(bound));
-    stream.next_in = data;
-    stream.avail_in = static_cast<uInt>(length);
-    stream.next_out = out;
-    stream.avail_out = static_cast<uInt>(bound);
-    const bool done = out != nullptr && deflate(&stream, Z_FINISH) == Z_STREAM_END;
-    *outLength = static_cast<int>(stream.total_out);
-    deflateEnd(&stream);
-    if (!done) {
-        std::free(out);
-        return nullptr;
-    }
-    return out;
+    return ZlibStream(data, length, outLength, kDeflateLevel, Z_RLE);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "PngEncoders.h"
+#include "image/ZlibStream.h"
 
 namespace {
 
@@ -11,24 +12,7 @@ int g_level = 1;
 int g_strategy = Z_DEFAULT_STRATEGY;
 
 unsigned char* Deflate(unsigned char* data, int length, int* outLength, int) {
-    z_stream stream = {};
-    if (deflateInit2(&stream, g_level, Z_DEFLATED, 15, 8, g_strategy) != Z_OK) {
-        return nullptr;
-    }
-    const uLong bound = deflateBound(&stream, static_cast<uLong>(length));
-    auto* out = static_cast<unsigned char*>(std::malloc(bound));
-    stream.next_in = data;
-    stream.avail_in = static_cast<uInt>(length);
-    stream.next_out = out;
-    stream.avail_out = static_cast<uInt>(bound);
-    const bool done = out != nullptr && deflate(&stream, Z_FINISH) == Z_STREAM_END;
-    *outLength = static_cast<int>(stream.total_out);
-    deflateEnd(&stream);
-    if (!done) {
-        std::free(out);
-        return nullptr;
-    }
-    return out;
+    return ZlibStream(data, length, outLength, g_level, g_strategy);
 }
 
 }  // namespace
