@@ -13,8 +13,9 @@ CSnapshotMonitor::CSnapshotMonitor(const MonitorPlatform& platform) : m_platform
 
 CSnapshotMonitor::~CSnapshotMonitor() = default;
 
-// The description is read once per thread; a later change of DriverDesc is
-// seen only after a restart.
+// The description is read at start, and at each poll while it is missing (a
+// camera plugged in for the first time after the viewer started); once it
+// is read, a later change of DriverDesc is seen only after a restart.
 void CSnapshotMonitor::ReadDriverDesc() {
     RegistryApi& registry = m_platform.registry;
     OsHandle opened = nullptr;

@@ -73,6 +73,9 @@ void CSnapshotMonitor::PollSnapshotStatus() {
     if (!AnswersInThisSession()) {
         return;
     }
+    if (!m_pszDriverDesc) {
+        ReadDriverDesc();
+    }
     RegistryApi& registry = m_platform.registry;
     const PlatformVersion version = m_platform.system.GetVersion();
     OsHandle clientKey = nullptr;

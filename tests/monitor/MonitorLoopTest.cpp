@@ -20,10 +20,11 @@ TEST(MonitorLoop, TimeoutChecksTheReconnectThenPollsTheStatus) {
     fake.registry.AddKey(kCamera);
     fake.events.script = {win32::kWaitTimeout};
     monitor.RunMonitor();
-    EXPECT_EQ(LoopEvents(fake.log),
-              (CallLog{"query camera.DriverDesc", "wait -> 258", "query camera.USB_ConnectOk",
-                       "query camera.SnapShotStatus", "wait -> hide", "HideViewer", "wait -> exit",
-                       "ReleaseInstance", "PostClose after closing"}));
+    EXPECT_EQ(
+        LoopEvents(fake.log),
+        (CallLog{"query camera.DriverDesc", "wait -> 258", "query camera.USB_ConnectOk",
+                 "query camera.DriverDesc", "query camera.SnapShotStatus", "wait -> hide",
+                 "HideViewer", "wait -> exit", "ReleaseInstance", "PostClose after closing"}));
     EXPECT_EQ(fake.events.lastTimeout, 400u);
     EXPECT_EQ(fake.events.lastCount, 4u) << "the camera key's change notification too";
 }
@@ -77,8 +78,8 @@ TEST(MonitorLoop, StatusThreeShowsTheSnapshotAtTheNextWait) {
     monitor.RunMonitor();
     EXPECT_EQ(LoopEvents(fake.log),
               (CallLog{"query camera.DriverDesc", "wait -> 258", "query camera.USB_ConnectOk",
-                       "query camera.SnapShotStatus", "wait -> refresh", "ShowSnapshot",
-                       "ResetEvent refresh", "wait -> exit", "ReleaseInstance",
+                       "query camera.DriverDesc", "query camera.SnapShotStatus", "wait -> refresh",
+                       "ShowSnapshot", "ResetEvent refresh", "wait -> exit", "ReleaseInstance",
                        "PostClose after closing"}));
     EXPECT_EQ(fake.registry.Dword(kCamera, camera::kSnapShotStatus), 2u);
 }
@@ -281,8 +282,8 @@ TEST(MonitorLoop, AChangeOfTheCameraKeyRunsTheHandshakeAtOnce) {
     monitor.RunMonitor();
     EXPECT_EQ(Filter(fake.log, {"wait", "ShowSnapshot", "query camera", "notify"}),
               (CallLog{"query camera.DriverDesc", "notify camera", "wait -> change",
-                       "notify camera", "query camera.SnapShotStatus", "wait -> refresh",
-                       "ShowSnapshot", "wait -> exit"}));
+                       "notify camera", "query camera.DriverDesc", "query camera.SnapShotStatus",
+                       "wait -> refresh", "ShowSnapshot", "wait -> exit"}));
     EXPECT_EQ(fake.registry.Dword(kCamera, camera::kSnapShotStatus), 2u);
     EXPECT_EQ(fake.events.lastTimeout, 370u) << "the period's poll is still due at 400 ms";
 }
@@ -392,4 +393,35 @@ TEST(MonitorLoop, ACameraKeyWrittenAgainIsWatchedAgain) {
                        "notify camera", "wait -> 258", "wait -> exit"}));
     EXPECT_EQ(fake.messages.Count("the key was deleted"), 1);
     EXPECT_EQ(fake.registry.OpenHandles(), 0);
+}
+
+// A camera plugged in for the first time after the viewer started: its
+// DriverDesc is read at the next poll, and the client key made, so that a
+// custom client can register. Once read, a later change is not followed
+// (a client relies on the name until the viewer's next start).
+TEST(MonitorLoop, ADriverDescWrittenAfterTheStartIsReadAtTheNextPoll) {
+    FakePlatform fake;
+    TestMonitor monitor(fake);
+    fake.events.clock = &fake.system.now;
+    fake.registry.AddKey(kCamera);
+    fake.registry.SetDwordValue(kCamera, camera::kSnapShotStatus, 2);
+    fake.events.script.assign(3, win32::kWaitTimeout);
+    const auto setDesc = [&](const std::string& text) {
+        fake.registry.SetBytes(kCamera, camera::kDriverDesc,
+                               std::vector<uint8_t>(text.c_str(), text.c_str() + text.size() + 1));
+    };
+    fake.events.beforeWait = [&](int wait) {
+        if (wait == 2) {
+            EXPECT_EQ(monitor.DriverDesc(), nullptr) << "no camera yet";
+            setDesc("LateCam");
+        }
+        if (wait == 3) {
+            EXPECT_TRUE(fake.registry.HasKey(std::string(camera::kClientKeyPrefix) + "LateCam"));
+            setDesc("OtherCam");
+        }
+    };
+    monitor.RunMonitor();
+    ASSERT_NE(monitor.DriverDesc(), nullptr);
+    EXPECT_STREQ(monitor.DriverDesc(), "LateCam");
+    EXPECT_FALSE(fake.registry.HasKey(std::string(camera::kClientKeyPrefix) + "OtherCam"));
 }
