@@ -125,7 +125,9 @@ cp small.bmp offset-zero.bmp && patch_le32 offset-zero.bmp 10 '\x00\x00\x00\x00'
 
 # Files pack can't take say why, and how to convert them.
 convert -size 48x32 plasma:fractal -seed 5 -type Palette -compress RLE BMP3:rle.bmp
+printf 'BM0000' >stub.bmp
 for bad in "text.bmp:not a BMP, PNG or JPEG picture" "text.bmp:magick IN" \
+  "stub.bmp:the BMP file ends inside its headers" \
   "missing.bmp:missing.bmp" "rle.bmp:run-length compressed BMPs can't be packed" \
   "wraps.bmp:says 4294967295 bytes" "wraps-less.bmp:says 4294967283 bytes" \
   "offset-zero.bmp:would start at byte 0, inside its own headers"; do

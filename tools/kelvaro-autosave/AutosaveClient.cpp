@@ -29,8 +29,8 @@ AutosaveClient::AutosaveClient(RegistryApi& registry, SystemApi& system, ClientS
 
 void AutosaveClient::Run() {
     ServeUntilExit();
-    if (m_queue.InHand() != 0) {
-        m_log.Line("saving the " + std::to_string(m_queue.InHand()) +
+    if (const size_t waiting = m_queue.InHand()) {
+        m_log.Line("saving the " + std::to_string(waiting) +
                    " snapshot(s) still waiting before it ends");
     }
     m_queue.WaitUntilSaved();
