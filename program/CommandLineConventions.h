@@ -1,29 +1,16 @@
 #pragma once
 
 // What every Kelvaro command-line program answers the same way: its exit
-// codes, --version, --help and a usage error.
+// codes, its usage and a usage error.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
-
-#include "version.h"
 
 constexpr int kExitOk = 0;
 // A file, a key or the system refused what was asked.
 constexpr int kExitFailed = 1;
 // The command line doesn't fit the program's usage.
 constexpr int kExitUsage = 2;
-
-// True when the program's only argument is --version, which it then answers
-// on standard output with the project's one version number.
-inline bool AnswerVersion(int argc, char** argv, const char* program) {
-    if (argc != 2 || std::strcmp(argv[1], "--version") != 0) {
-        return false;
-    }
-    std::printf("%s %s\n", program, KELVARO_VERSION_TEXT);
-    return true;
-}
 
 // Asked for, the usage goes to standard output and the program succeeds.
 inline int AnswerHelp(const char* usage) {

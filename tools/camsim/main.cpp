@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,21 +14,26 @@
 #include "base/SystemErrorText.h"
 #include "base/Win32Handles.h"
 #include "base/Win32Text.h"
+#include "image/RawSnapshotFormat.h"
 #include "image/SnapshotFiles.h"
 #include "image/SnapshotImage.h"
+#include "image/TestCard.h"
 #include "monitor/CameraDriverInterface.h"
 #include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
+#include "program/ToolCommandLine.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: camsim [--view32] COMMAND [ARGS]\n"
     "\n"
-    "  snap FILE.raw [--force]\n"
+    "  snap [FILE.raw] [--force]\n"
     "                         copy FILE.raw to C:\\VXRA862.RAW, once no reader holds it,\n"
     "                         and set SnapShotStatus to 3; a file the viewer would\n"
-    "                         refuse is refused with the reason, unless --force\n"
+    "                         refuse is refused with the reason, unless --force.\n"
+    "                         Without FILE.raw, the snapshot is a built-in 640 x 480\n"
+    "                         test card\n"
     "  status [N]             show or set the camera's SnapShotStatus\n"
     "  connect [N]            show or set the camera's USB_ConnectOk\n"
     "  desc [TEXT]            show or set the camera's DriverDesc\n"
@@ -50,12 +55,19 @@ const char kUsage[] =
     "                         wait until a viewer is running (its events exist)\n"
     "\n"
     "--view32 reads and writes the registry view of a 32-bit viewer on 64-bit\n"
-    "Windows (WOW6432Node). camsim --version shows the version.\n"
+    "Windows (WOW6432Node). COMMAND --help (-h) shows this usage; --version (-V)\n"
+    "the version. Options take their value as --opt V or --opt=V.\n"
     "Values shown are numbers, or \"missing\". Exit 0 on success, 1 on failure\n"
     "or timeout, 2 on a usage error.\n";
 
-struct UsageError {
-    std::string message;
+// What the command line asked for; each command reads its own part.
+struct Request {
+    std::optional<DWORD> number;      // status, connect, wait-status
+    std::optional<std::string> text;  // desc, client, signal; snap's file
+    std::vector<std::string> files;   // burst, press
+    bool force = false;
+    DWORD timeout = 10000;
+    DWORD after = 50;
 };
 
 int Fail(const std::string& message) {
@@ -107,25 +119,13 @@ std::string Shown(const UniqueHkey& key, const char* name) {
     return std::to_string(value);
 }
 
-DWORD ParseNumber(const std::string& text) {
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0') {
-        throw UsageError{"not a number: " + text};
-    }
-    return static_cast<DWORD>(value);
-}
-
 // show or set one DWORD value of the camera key
-int CameraValue(const char* name, const std::vector<std::string>& args) {
-    if (args.empty()) {
+int CameraValue(const char* name, const Request& request) {
+    if (!request.number) {
         std::printf("%s\n", Shown(OpenKey(camera::kCameraKey), name).c_str());
         return kExitOk;
     }
-    if (args.size() != 1) {
-        throw UsageError{"expected at most one value"};
-    }
-    const DWORD value = ParseNumber(args[0]);
+    const DWORD value = *request.number;
     const UniqueHkey key = CreateKey(camera::kCameraKey);
     if (!key || !WriteDword(key, name, value)) {
         return Fail(std::string("cannot write ") + name + " in HKLM\\" + camera::kCameraKey);
@@ -145,17 +145,14 @@ bool ReadDriverDesc(std::string& text) {
     return true;
 }
 
-int Desc(const std::vector<std::string>& args) {
-    if (args.empty()) {
+int Desc(const Request& request) {
+    if (!request.text) {
         std::string text;
         std::printf("%s\n", ReadDriverDesc(text) ? text.c_str() : "missing");
         return kExitOk;
     }
-    if (args.size() != 1) {
-        throw UsageError{"expected at most one text"};
-    }
     const UniqueHkey key = CreateKey(camera::kCameraKey);
-    const std::string& text = args[0];
+    const std::string& text = *request.text;
     if (!key || RegSetValueExA(key.Get(), camera::kDriverDesc, 0, REG_SZ,
                                reinterpret_cast<const BYTE*>(text.c_str()),
                                static_cast<DWORD>(text.size() + 1)) != ERROR_SUCCESS) {
@@ -164,16 +161,14 @@ int Desc(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-int Client(const std::vector<std::string>& args) {
-    if (args.size() != 1 || (args[0] != "on" && args[0] != "off" && args[0] != "show")) {
-        throw UsageError{"client takes on, off or show"};
-    }
+int Client(const Request& request) {
+    const std::string& action = *request.text;
     std::string desc;
     if (!ReadDriverDesc(desc)) {
         return Fail("the camera has no DriverDesc, so there is no client key (camsim desc TEXT)");
     }
     const std::string path = std::string(camera::kClientKeyPrefix) + desc;
-    if (args[0] == "show") {
+    if (action == "show") {
         const UniqueHkey key = OpenKey(path);
         std::printf("key: HKLM\\%s%s\n", path.c_str(), key ? "" : " (missing)");
         std::printf("%s: %s\n", camera::kSnapshotCustomClient,
@@ -183,7 +178,7 @@ int Client(const std::vector<std::string>& args) {
         return kExitOk;
     }
     const UniqueHkey key = CreateKey(path);
-    if (!key || !WriteDword(key, camera::kSnapshotCustomClient, args[0] == "on" ? 1 : 0)) {
+    if (!key || !WriteDword(key, camera::kSnapshotCustomClient, action == "on" ? 1 : 0)) {
         return Fail("cannot write the client key HKLM\\" + path);
     }
     return kExitOk;
@@ -201,6 +196,14 @@ bool TouchRawFile() {
     return file && SetFileTime(file.Get(), nullptr, nullptr, &now);
 }
 
+int AnnounceNewSnapshot() {
+    const UniqueHkey key = CreateKey(camera::kCameraKey);
+    if (!key || !WriteDword(key, camera::kSnapShotStatus, camera::kStatusNewSnapshot)) {
+        return Fail("cannot write SnapShotStatus");
+    }
+    return kExitOk;
+}
+
 // What the driver does when the button is pressed: the picture into the raw
 // file, then status 3.
 int Announce(const std::string& raw) {
@@ -210,11 +213,36 @@ int Announce(const std::string& raw) {
         return Fail("cannot copy " + raw + " to " + camera::kRawSnapshotPath + ": " +
                     SystemMessage(GetLastError()));
     }
-    const UniqueHkey key = CreateKey(camera::kCameraKey);
-    if (!key || !WriteDword(key, camera::kSnapShotStatus, camera::kStatusNewSnapshot)) {
-        return Fail("cannot write SnapShotStatus");
+    return AnnounceNewSnapshot();
+}
+
+// The built-in snapshot: the 640 x 480 test card, as an RGB24 raw file.
+std::vector<uint8_t> TestCardRawFile() {
+    constexpr int32_t kWidth = kEnlargeableWidth;
+    constexpr int32_t kHeight = kEnlargeableHeight;
+    const std::vector<uint8_t> rows = TestCardRows(kWidth, kHeight);
+    const RawSnapshotHeader header = {
+        static_cast<uint16_t>(kRawHeaderBytes), RAW_FORMAT_RGB24, 0,      kWidth, kHeight,
+        static_cast<uint32_t>(rows.size()),     kWidth,           kHeight};
+    std::vector<uint8_t> bytes(kRawHeaderBytes);
+    EncodeRawSnapshotHeader(header, bytes.data());
+    bytes.insert(bytes.end(), rows.begin(), rows.end());
+    return bytes;
+}
+
+int AnnounceTestCard() {
+    const std::vector<uint8_t> bytes = TestCardRawFile();
+    const UniqueFileHandle file(CreateFileW(WideFromUtf8(camera::kRawSnapshotPath).c_str(),
+                                            GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!file ||
+        !WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size()) {
+        return Fail(std::string("cannot write the test card to ") + camera::kRawSnapshotPath +
+                    ": " + SystemMessage(GetLastError()));
     }
-    return kExitOk;
+    return AnnounceNewSnapshot();
 }
 
 // The snapshot is taken: handed on (camera status 2) and, when a custom
@@ -273,13 +301,10 @@ std::string ViewerRefusal(const std::string& path) {
 // The file is checked as the viewer will load it, unless --force (to test
 // the viewer's refusals); and a driver can't write the raw file while a
 // reader holds it, so the snap waits until it is let go.
-int Snap(const std::vector<std::string>& args) {
-    const bool force = args.size() == 2 && args[1] == "--force";
-    if (args.size() != 1 && !force) {
-        throw UsageError{"snap takes one raw file, and --force"};
-    }
+int Snap(const Request& request) {
     try {
-        const std::string refusal = force ? std::string() : ViewerRefusal(args[0]);
+        const std::string refusal =
+            request.force || !request.text ? std::string() : ViewerRefusal(*request.text);
         if (!refusal.empty()) {
             return Fail(refusal + "; the viewer would refuse it (--force snaps it anyway)");
         }
@@ -291,23 +316,14 @@ int Snap(const std::vector<std::string>& args) {
         return Fail(std::string(camera::kRawSnapshotPath) + " still held after " +
                     std::to_string(kHeldTimeout) + " ms");
     }
-    return Announce(args[0]);
+    return request.text ? Announce(*request.text) : AnnounceTestCard();
 }
 
-int Signal(const std::vector<std::string>& args) {
-    const char* name = nullptr;
-    if (args.size() == 1) {
-        if (args[0] == "exit") {
-            name = camera::kExitEvent;
-        } else if (args[0] == "refresh") {
-            name = camera::kRefreshEvent;
-        } else if (args[0] == "hide") {
-            name = camera::kHideEvent;
-        }
-    }
-    if (name == nullptr) {
-        throw UsageError{"signal takes exit, refresh or hide"};
-    }
+int Signal(const Request& request) {
+    const std::string& which = *request.text;
+    const char* name = which == "exit"      ? camera::kExitEvent
+                       : which == "refresh" ? camera::kRefreshEvent
+                                            : camera::kHideEvent;
     const UniqueKernelHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, name));
     if (!event) {
         return Fail(std::string("no event \"") + name + "\": is the viewer running?");
@@ -316,39 +332,9 @@ int Signal(const std::vector<std::string>& args) {
     return set ? kExitOk : Fail("SetEvent failed: " + SystemMessage(GetLastError()));
 }
 
-// The timeout of a wait-* command, and what is left of its arguments; also
-// the pause of press.
-struct Timing {
-    DWORD timeout = 10000;
-    DWORD after = 50;
-};
-
-Timing TakeTiming(const std::vector<std::string>& args, std::vector<std::string>& positional,
-                  bool withAfter = false) {
-    Timing timing;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--timeout" && i + 1 < args.size()) {
-            timing.timeout = ParseNumber(args[++i]);
-        } else if (withAfter && args[i] == "--after" && i + 1 < args.size()) {
-            timing.after = ParseNumber(args[++i]);
-        } else {
-            positional.push_back(args[i]);
-        }
-    }
-    return timing;
-}
-
-DWORD TakeTimeout(const std::vector<std::string>& args, std::vector<std::string>& positional) {
-    return TakeTiming(args, positional).timeout;
-}
-
-int WaitStatus(const std::vector<std::string>& args) {
-    std::vector<std::string> positional;
-    const DWORD timeout = TakeTimeout(args, positional);
-    if (positional.size() != 1) {
-        throw UsageError{"wait-status takes one status value"};
-    }
-    const std::string wanted = std::to_string(ParseNumber(positional[0]));
+int WaitStatus(const Request& request) {
+    const DWORD timeout = request.timeout;
+    const std::string wanted = std::to_string(*request.number);
     const DWORD start = GetTickCount();
     for (;;) {
         if (Shown(OpenKey(camera::kCameraKey), camera::kSnapShotStatus) == wanted) {
@@ -364,12 +350,9 @@ int WaitStatus(const std::vector<std::string>& args) {
 
 // Presses the button once per file, each time as soon as the snapshot
 // before has been taken, as a driver does when the button is pressed fast.
-int Burst(const std::vector<std::string>& args) {
-    std::vector<std::string> files;
-    const DWORD timeout = TakeTimeout(args, files);
-    if (files.empty()) {
-        throw UsageError{"burst takes one or more raw files"};
-    }
+int Burst(const Request& request) {
+    const std::vector<std::string>& files = request.files;
+    const DWORD timeout = request.timeout;
     for (size_t i = 0; i < files.size(); ++i) {
         if (!WaitUntilTaken(timeout)) {
             return Fail("snapshot " + std::to_string(i) + " not taken within " +
@@ -393,44 +376,36 @@ bool HandedOn() {
 
 // A driver whose button is pressed again and again: each next picture
 // follows the viewer's answer by a fixed pause, not the client's read.
-int Press(const std::vector<std::string>& args) {
-    std::vector<std::string> files;
-    const Timing timing = TakeTiming(args, files, true);
-    if (files.empty()) {
-        throw UsageError{"press takes one or more raw files"};
-    }
+int Press(const Request& request) {
+    const std::vector<std::string>& files = request.files;
     for (size_t i = 0; i < files.size(); ++i) {
         if (i > 0) {
-            if (!WaitUntil(&HandedOn, timing.timeout)) {
+            if (!WaitUntil(&HandedOn, request.timeout)) {
                 return Fail("snapshot " + std::to_string(i - 1) + " not handed on within " +
-                            std::to_string(timing.timeout) + " ms");
+                            std::to_string(request.timeout) + " ms");
             }
-            Sleep(timing.after);
+            Sleep(request.after);
         }
-        if (!WaitUntil(&RawFileFree, timing.timeout)) {
+        if (!WaitUntil(&RawFileFree, request.timeout)) {
             return Fail(std::string(camera::kRawSnapshotPath) + " still held after " +
-                        std::to_string(timing.timeout) + " ms");
+                        std::to_string(request.timeout) + " ms");
         }
         const int announced = Announce(files[i]);
         if (announced != kExitOk) {
             return announced;
         }
     }
-    return WaitUntilTaken(timing.timeout) ? kExitOk
-                                          : Fail("the last snapshot was not taken within " +
-                                                 std::to_string(timing.timeout) + " ms");
+    return WaitUntilTaken(request.timeout) ? kExitOk
+                                           : Fail("the last snapshot was not taken within " +
+                                                  std::to_string(request.timeout) + " ms");
 }
 
 bool ViewerRunning() {
     return UniqueKernelHandle(OpenEventA(SYNCHRONIZE, FALSE, camera::kExitEvent)).IsValid();
 }
 
-int WaitViewer(const std::vector<std::string>& args) {
-    std::vector<std::string> positional;
-    const DWORD timeout = TakeTimeout(args, positional);
-    if (!positional.empty()) {
-        throw UsageError{"wait-viewer takes only --timeout"};
-    }
+int WaitViewer(const Request& request) {
+    const DWORD timeout = request.timeout;
     const DWORD start = GetTickCount();
     while (!ViewerRunning()) {
         if (GetTickCount() - start >= timeout) {
@@ -441,63 +416,90 @@ int WaitViewer(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-int Run(const std::string& command, const std::vector<std::string>& args) {
-    if (command == "snap") {
-        return Snap(args);
-    }
-    if (command == "status") {
-        return CameraValue(camera::kSnapShotStatus, args);
-    }
-    if (command == "connect") {
-        return CameraValue(camera::kUsbConnectOk, args);
-    }
-    if (command == "desc") {
-        return Desc(args);
-    }
-    if (command == "client") {
-        return Client(args);
-    }
-    if (command == "burst") {
-        return Burst(args);
-    }
-    if (command == "press") {
-        return Press(args);
-    }
-    if (command == "signal") {
-        return Signal(args);
-    }
-    if (command == "wait-status") {
-        return WaitStatus(args);
-    }
-    if (command == "wait-viewer") {
-        return WaitViewer(args);
-    }
-    throw UsageError{"unknown command '" + command + "'"};
+using Handler = int (*)(const Request&);
+
+int SnapshotStatus(const Request& request) {
+    return CameraValue(camera::kSnapShotStatus, request);
+}
+
+int UsbConnect(const Request& request) {
+    return CameraValue(camera::kUsbConnectOk, request);
+}
+
+struct Command {
+    const char* name;
+    Handler run;
+};
+
+const Command kCommands[] = {
+    {"snap", Snap},
+    {"status", SnapshotStatus},
+    {"connect", UsbConnect},
+    {"desc", Desc},
+    {"client", Client},
+    {"signal", Signal},
+    {"burst", Burst},
+    {"press", Press},
+    {"wait-status", WaitStatus},
+    {"wait-viewer", WaitViewer},
+};
+
+void AddTimeout(CLI::App& command, Request& request) {
+    command.add_option("--timeout", request.timeout);
+}
+
+// Every command's arguments; all commands share the one usage.
+void DefineCommands(ToolCommandLine& line, Request& request) {
+    CLI::App& snap = line.AddCommand("snap", kUsage);
+    snap.add_option("FILE.raw", request.text);
+    snap.add_flag("--force", request.force);
+    line.AddCommand("status", kUsage).add_option("N", request.number);
+    line.AddCommand("connect", kUsage).add_option("N", request.number);
+    line.AddCommand("desc", kUsage).add_option("TEXT", request.text);
+    line.AddCommand("client", kUsage)
+        .add_option("on|off|show", request.text)
+        ->required()
+        ->check(ToolCommandLine::OneOf({"on", "off", "show"}));
+    line.AddCommand("signal", kUsage)
+        .add_option("exit|refresh|hide", request.text)
+        ->required()
+        ->check(ToolCommandLine::OneOf({"exit", "refresh", "hide"}));
+    CLI::App& burst = line.AddCommand("burst", kUsage);
+    burst.add_option("FILE.raw", request.files)->required();
+    AddTimeout(burst, request);
+    CLI::App& press = line.AddCommand("press", kUsage);
+    press.add_option("FILE.raw", request.files)->required();
+    press.add_option("--after", request.after);
+    AddTimeout(press, request);
+    CLI::App& waitStatus = line.AddCommand("wait-status", kUsage);
+    waitStatus.add_option("N", request.number)->required();
+    AddTimeout(waitStatus, request);
+    AddTimeout(line.AddCommand("wait-viewer", kUsage), request);
 }
 
 int Main(int argc, char** argv) {
-    if (AnswerVersion(argc, argv, "camsim")) {
-        return kExitOk;
-    }
-    int first = 1;
-    if (argc > 1 && std::strcmp(argv[1], "--view32") == 0) {
-        g_view = KEY_WOW64_32KEY;
-        first = 2;
-    }
-    if (argc <= first) {
-        return RefuseUsage("camsim", "no command given");
-    }
-    const std::string command = argv[first];
-    const std::vector<std::string> args(argv + first + 1, argv + argc);
-    if (command == "--help" || command == "-h" || command == "help" ||
-        (args.size() == 1 && args[0] == "--help")) {
+    // "camsim help" has always shown the usage too.
+    if (argc == 2 && std::strcmp(argv[1], "help") == 0) {
         return AnswerHelp(kUsage);
     }
-    try {
-        return Run(command, args);
-    } catch (const UsageError& e) {
-        return RefuseUsage("camsim", e.message);
+    ToolCommandLine line("camsim", kUsage);
+    bool view32 = false;
+    line.Tool().add_flag("--view32", view32);
+    Request request;
+    DefineCommands(line, request);
+    if (const std::optional<int> answered = line.Parse(argc, argv)) {
+        return *answered;
     }
+    if (view32) {
+        g_view = KEY_WOW64_32KEY;
+    }
+    const std::string given = line.Tool().get_subcommands().front()->get_name();
+    for (const Command& command : kCommands) {
+        if (given == command.name) {
+            return command.run(request);
+        }
+    }
+    return kExitUsage;
 }
 
 }  // namespace

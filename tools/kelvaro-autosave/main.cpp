@@ -21,6 +21,7 @@
 #include "program/CommandLineConventions.h"
 #include "program/Console.h"
 #include "program/LogFile.h"
+#include "program/ToolCommandLine.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr DWORD kStopWaitMs = 10000;
 
 const char kUsage[] =
     "usage: kelvaro-autosave [--folder DIR] [--format png|bmp]\n"
-    "       kelvaro-autosave --stop | --help | --version\n"
+    "       kelvaro-autosave --stop | --help (-h) | --version (-V)\n"
     "\n"
     "Saves every snapshot of the camera into DIR (default: the Pictures folder's\n"
     "Kelvaro folder) as \"Snapshot YYYY-MM-DD HH-MM-SS.png\", or .bmp with\n"
@@ -41,41 +42,25 @@ const char kUsage[] =
     "can't save goes to the viewer. --stop ends the running one, which then\n"
     "gives the snapshots back to the viewer.\n"
     "Messages go to the console it was started from and to\n"
-    "%LOCALAPPDATA%\\Kelvaro\\autosave.log.\n";
+    "%LOCALAPPDATA%\\Kelvaro\\autosave.log. Options take their value as --opt V\n"
+    "or --opt=V.\n";
 
 struct Options {
     std::string folder;
     ImageFileFormat format = ImageFileFormat::png;
     bool stop = false;
-    bool help = false;
 };
 
-struct UsageError {
-    std::string message;
-};
-
-Options ParseOptions(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--stop") {
-            options.stop = true;
-        } else if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if ((arg == "--folder" || arg == "--format") && i + 1 < argc) {
-            const std::string value = argv[++i];
-            if (arg == "--folder") {
-                options.folder = value;
-            } else if (value == "png" || value == "bmp") {
-                options.format = value == "png" ? ImageFileFormat::png : ImageFileFormat::bmp;
-            } else {
-                throw UsageError{"--format must be png or bmp, not '" + value + "'"};
-            }
-        } else {
-            throw UsageError{"unknown or incomplete argument '" + arg + "'"};
-        }
-    }
-    return options;
+void DefineOptions(ToolCommandLine& line, Options& options) {
+    CLI::App& tool = line.Tool();
+    tool.add_option("--folder", options.folder);
+    tool.add_option_function<std::string>(
+            "--format",
+            [&options](const std::string& value) {
+                options.format = value == "bmp" ? ImageFileFormat::bmp : ImageFileFormat::png;
+            })
+        ->check(ToolCommandLine::OneOf({"png", "bmp"}));
+    tool.add_flag("--stop", options.stop);
 }
 
 std::string PicturesFolder() {
@@ -183,18 +168,13 @@ int Serve(const Options& options) {
 
 int Main(int argc, char** argv) {
     ConnectToConsole();
-    if (AnswerVersion(argc, argv, "kelvaro-autosave")) {
-        return kExitOk;
+    ToolCommandLine line("kelvaro-autosave", kUsage);
+    Options options;
+    DefineOptions(line, options);
+    if (const std::optional<int> answered = line.Parse(argc, argv)) {
+        return *answered;
     }
-    try {
-        const Options options = ParseOptions(argc, argv);
-        if (options.help) {
-            return AnswerHelp(kUsage);
-        }
-        return options.stop ? StopRunning() : Serve(options);
-    } catch (const UsageError& e) {
-        return RefuseUsage("kelvaro-autosave", e.message);
-    }
+    return options.stop ? StopRunning() : Serve(options);
 }
 
 }  // namespace

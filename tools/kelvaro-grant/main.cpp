@@ -20,6 +20,7 @@
 #include "monitor/CameraDriverInterface.h"
 #include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
+#include "program/ToolCommandLine.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ const char kUsage[] =
     "  HKLM\\SOFTWARE\\Quelbrin\\ORBEX\\VXRA862  query, set and notify values\n"
     "  HKLM\\SOFTWARE\\Quelbrin                 create subkeys (the client key)\n"
     "--revoke takes back what it gave and removes the key paths it made that\n"
-    "the driver never filled; --show prints both keys' access lists.\n";
+    "the driver never filled; --show prints both keys' access lists.\n"
+    "--help (-h) shows this usage; --version (-V) the version.\n";
 
 struct Grant {
     const char* path;
@@ -108,22 +110,19 @@ int ShowAll() {
 }
 
 int Main(int argc, char** argv) {
-    if (AnswerVersion(argc, argv, "kelvaro-grant")) {
-        return kExitOk;
-    }
-    const std::string option = argc > 1 ? argv[1] : "";
-    if (option == "--help" || option == "-h") {
-        return AnswerHelp(kUsage);
-    }
-    if (argc > 2 || (argc == 2 && option != "--revoke" && option != "--show")) {
-        return RefuseUsage("kelvaro-grant",
-                           "unknown argument '" + std::string(argv[argc - 1]) + "'");
+    ToolCommandLine line("kelvaro-grant", kUsage);
+    bool revoke = false;
+    bool show = false;
+    CLI::Option* revoking = line.Tool().add_flag("--revoke", revoke);
+    line.Tool().add_flag("--show", show)->excludes(revoking);
+    if (const std::optional<int> answered = line.Parse(argc, argv)) {
+        return *answered;
     }
     try {
-        if (option == "--show") {
+        if (show) {
             return ShowAll();
         }
-        return option == "--revoke" ? RevokeAll() : GrantAll();
+        return revoke ? RevokeAll() : GrantAll();
     } catch (const KeyAccessError& e) {
         std::fprintf(stderr, "kelvaro-grant: %s\n", e.message.c_str());
         if (e.message.find("(error 5)") != std::string::npos) {

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "image/RawSnapshotFormat.h"
+#include "image/SnapshotFiles.h"
 #include "program/CommandLineConventions.h"
+#include "program/ToolCommandLine.h"
 
-// A command line that doesn't fit the command's usage.
+// A command line that CLI11 accepted but the command can't take (an odd
+// number of names, an extension its --format contradicts).
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -18,25 +23,34 @@ public:
     CommandFailure(const std::string& file, const std::string& reason);
 };
 
-using Arguments = std::vector<std::string>;
+struct InfoOptions {
+    std::string file;
+    bool json = false;
+};
 
-bool WantsHelp(const Arguments& args);
-// Takes "NAME VALUE" or "NAME=VALUE" out of args into value, and the other
-// arguments into `rest`; true when the option was given. Fails with
-// UsageError when its value is missing.
-bool TakeOption(const Arguments& args, const std::string& name, std::string& value,
-                Arguments& rest);
-// Takes the flag NAME out of args; true when it was there.
-bool TakeFlag(const Arguments& args, const std::string& name, Arguments& rest);
-// Fails with UsageError unless one or more pairs of positional arguments are
-// given.
-void ExpectPairs(const Arguments& args);
-// Fails with UsageError unless exactly `count` positional arguments are given.
-void ExpectPositional(const Arguments& args, size_t count);
+struct ConvertOptions {
+    // FILE.raw OUT, pair after pair.
+    std::vector<std::string> names;
+    std::optional<ImageFileFormat> format;
+};
 
-int RunInfo(const Arguments& args);
-int RunConvert(const Arguments& args);
-int RunPack(const Arguments& args);
+struct PackOptions {
+    std::string input;
+    std::string output;
+    RawSnapshotFormat format = RAW_FORMAT_RGB24;
+    bool hasOutputSize = false;
+    int32_t outputWidth = 0;
+    int32_t outputHeight = 0;
+};
+
+// Each command's arguments, declared on its part of the tool's command line.
+void DefineInfo(CLI::App& command, InfoOptions& options);
+void DefineConvert(CLI::App& command, ConvertOptions& options);
+void DefinePack(CLI::App& command, PackOptions& options);
+
+int RunInfo(const InfoOptions& options);
+int RunConvert(const ConvertOptions& options);
+int RunPack(const PackOptions& options);
 
 extern const char kInfoUsage[];
 extern const char kConvertUsage[];

@@ -43,16 +43,6 @@ std::optional<ImageFileFormat> FormatOfName(const std::string& name) {
     return std::nullopt;
 }
 
-ImageFileFormat ParseFormat(const std::string& text) {
-    if (text == "bmp") {
-        return ImageFileFormat::bmp;
-    }
-    if (text == "png") {
-        return ImageFileFormat::png;
-    }
-    throw UsageError("--format must be bmp or png, not '" + text + "'");
-}
-
 void Check(const SnapshotFileResult& result) {
     if (!result.Ok()) {
         throw std::runtime_error(result.reason);
@@ -100,22 +90,30 @@ void ConvertOne(const std::string& input, const std::string& output, ImageFileFo
 
 }  // namespace
 
-int RunConvert(const Arguments& args) {
-    Arguments positional;
-    std::string format;
-    std::optional<ImageFileFormat> given;
-    if (TakeOption(args, "--format", format, positional)) {
-        given = ParseFormat(format);
+void DefineConvert(CLI::App& command, ConvertOptions& options) {
+    command.add_option("names", options.names)->required();
+    command
+        .add_option_function<std::string>("--format",
+                                          [&options](const std::string& text) {
+                                              options.format = text == "bmp" ? ImageFileFormat::bmp
+                                                                             : ImageFileFormat::png;
+                                          })
+        ->check(ToolCommandLine::OneOf({"bmp", "png"}));
+}
+
+int RunConvert(const ConvertOptions& options) {
+    const std::vector<std::string>& names = options.names;
+    if (names.size() % 2 != 0) {
+        throw UsageError("expected pairs of FILE.raw OUT, got " + std::to_string(names.size()) +
+                         " name" + (names.size() == 1 ? "" : "s"));
     }
-    ExpectPositional(positional,
-                     positional.size() < 2 ? 2 : positional.size() + positional.size() % 2);
     // Every pair is checked before anything is written.
     std::vector<ImageFileFormat> formats;
-    for (size_t i = 0; i < positional.size(); i += 2) {
-        formats.push_back(FormatFor(positional[i + 1], given));
+    for (size_t i = 0; i < names.size(); i += 2) {
+        formats.push_back(FormatFor(names[i + 1], options.format));
     }
-    for (size_t i = 0; i < positional.size(); i += 2) {
-        ConvertOne(positional[i], positional[i + 1], formats[i / 2]);
+    for (size_t i = 0; i < names.size(); i += 2) {
+        ConvertOne(names[i], names[i + 1], formats[i / 2]);
     }
     return kExitOk;
 }

@@ -208,12 +208,14 @@ InfoReport Inspect(const std::string& path) {
 
 }  // namespace
 
-int RunInfo(const Arguments& args) {
-    Arguments positional;
-    const bool json = TakeFlag(args, "--json", positional);
-    ExpectPositional(positional, 1);
-    const InfoReport report = Inspect(positional[0]);
-    if (json) {
+void DefineInfo(CLI::App& command, InfoOptions& options) {
+    command.add_option("FILE.raw", options.file)->required();
+    command.add_flag("--json", options.json);
+}
+
+int RunInfo(const InfoOptions& options) {
+    const InfoReport report = Inspect(options.file);
+    if (options.json) {
         PrintJson(report);
     } else {
         PrintText(report);

@@ -23,56 +23,22 @@ const char kPackUsage[] =
 
 namespace {
 
-struct PackOptions {
-    std::string input;
-    std::string output;
-    RawSnapshotFormat format = RAW_FORMAT_RGB24;
-    bool hasOutputSize = false;
-    int32_t outputWidth = 0;
-    int32_t outputHeight = 0;
-};
-
-RawSnapshotFormat ParseFormat(const std::string& text) {
-    if (text == "rgb24") {
-        return RAW_FORMAT_RGB24;
-    }
-    if (text == "i420") {
-        return RAW_FORMAT_I420;
-    }
-    throw UsageError("--format must be rgb24 or i420, not '" + text + "'");
-}
-
-void ParseOutputSize(const std::string& text, PackOptions& options) {
-    int width = 0;
-    int height = 0;
+// "WxH", when it is a size a 640 x 480 picture can be shown at.
+bool ReadOutputSize(const std::string& text, int32_t& width, int32_t& height) {
     char extra = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &extra) != 2 ||
-        !CanScaleUp(kEnlargeableWidth, kEnlargeableHeight, width, height)) {
-        throw UsageError(
-            "--output must be WxH with W one of 640, 800, 1024, 1280 and H one of "
-            "480, 600, 768, 960, not '" +
-            text + "'");
-    }
-    options.hasOutputSize = true;
-    options.outputWidth = width;
-    options.outputHeight = height;
+    return std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &extra) == 2 &&
+           CanScaleUp(kEnlargeableWidth, kEnlargeableHeight, width, height);
 }
 
-PackOptions ParseOptions(const Arguments& args) {
-    PackOptions options;
-    Arguments rest;
-    Arguments positional;
-    std::string value;
-    if (TakeOption(args, "--format", value, rest)) {
-        options.format = ParseFormat(value);
+std::string CheckOutputSize(const std::string& text) {
+    int32_t width = 0;
+    int32_t height = 0;
+    if (ReadOutputSize(text, width, height)) {
+        return {};
     }
-    if (TakeOption(rest, "--output", value, positional)) {
-        ParseOutputSize(value, options);
-    }
-    ExpectPositional(positional, 2);
-    options.input = positional[0];
-    options.output = positional[1];
-    return options;
+    return "must be WxH with W one of 640, 800, 1024, 1280 and H one of 480, 600, 768, 960, "
+           "not '" +
+           text + "'";
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
@@ -91,8 +57,26 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
 
 }  // namespace
 
-int RunPack(const Arguments& args) {
-    const PackOptions options = ParseOptions(args);
+void DefinePack(CLI::App& command, PackOptions& options) {
+    command.add_option("IN", options.input)->required();
+    command.add_option("OUT.raw", options.output)->required();
+    command
+        .add_option_function<std::string>("--format",
+                                          [&options](const std::string& text) {
+                                              options.format = text == "i420" ? RAW_FORMAT_I420
+                                                                              : RAW_FORMAT_RGB24;
+                                          })
+        ->check(ToolCommandLine::OneOf({"rgb24", "i420"}));
+    command
+        .add_option_function<std::string>("--output",
+                                          [&options](const std::string& text) {
+                                              options.hasOutputSize = ReadOutputSize(
+                                                  text, options.outputWidth, options.outputHeight);
+                                          })
+        ->check(CLI::Validator(CheckOutputSize, "WxH"));
+}
+
+int RunPack(const PackOptions& options) {
     BgrPicture picture;
     try {
         picture = DecodePicture(ReadWholeFile(options.input));

@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
+#include "program/ToolCommandLine.h"
 
 namespace {
 
@@ -20,55 +21,43 @@ const char kUsage[] =
     "  pack IN.bmp OUT.raw [--format rgb24|i420] [--output WxH]\n"
     "                                make a raw snapshot file from a 24-bit BMP\n"
     "\n"
-    "kelvaro-raw COMMAND --help shows a command's usage; --version the version.\n"
+    "kelvaro-raw COMMAND --help (-h) shows a command's usage; --version (-V) the\n"
+    "version. Options take their value as --opt V or --opt=V.\n"
     "exit codes: 0 success, 1 a file was refused or could not be written, 2 usage error\n";
 
-struct Command {
-    const char* name;
-    int (*run)(const Arguments&);
-    const char* usage;
-};
+int Run(const CLI::App& info, const CLI::App& convert, const InfoOptions& infoOptions,
+        const ConvertOptions& convertOptions, const PackOptions& packOptions) {
+    if (info.parsed()) {
+        return RunInfo(infoOptions);
+    }
+    return convert.parsed() ? RunConvert(convertOptions) : RunPack(packOptions);
+}
 
-const Command kCommands[] = {
-    {"info", RunInfo, kInfoUsage},
-    {"convert", RunConvert, kConvertUsage},
-    {"pack", RunPack, kPackUsage},
-};
-
-int RunCommand(const Command& command, const Arguments& args) {
-    if (WantsHelp(args)) {
-        std::fputs(command.usage, stdout);
-        return kExitOk;
+int Main(int argc, char** argv) {
+    // "kelvaro-raw help" has always shown the usage too.
+    if (argc == 2 && std::strcmp(argv[1], "help") == 0) {
+        return AnswerHelp(kUsage);
+    }
+    ToolCommandLine line("kelvaro-raw", kUsage);
+    InfoOptions info;
+    ConvertOptions convert;
+    PackOptions pack;
+    CLI::App& infoCommand = line.AddCommand("info", kInfoUsage);
+    CLI::App& convertCommand = line.AddCommand("convert", kConvertUsage);
+    DefineInfo(infoCommand, info);
+    DefineConvert(convertCommand, convert);
+    DefinePack(line.AddCommand("pack", kPackUsage), pack);
+    if (const std::optional<int> answered = line.Parse(argc, argv)) {
+        return *answered;
     }
     try {
-        return command.run(args);
+        return Run(infoCommand, convertCommand, info, convert, pack);
     } catch (const UsageError& e) {
-        return RefuseUsage(std::string("kelvaro-raw ") + command.name, e.what());
+        return line.Refuse(e.what());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvaro-raw: %s\n", e.what());
         return kExitFailed;
     }
-}
-
-int Main(int argc, char** argv) {
-    if (AnswerVersion(argc, argv, "kelvaro-raw")) {
-        return kExitOk;
-    }
-    if (argc < 2) {
-        return RefuseUsage("kelvaro-raw", "no command given");
-    }
-    const char* name = argv[1];
-    if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0 ||
-        std::strcmp(name, "help") == 0) {
-        return AnswerHelp(kUsage);
-    }
-    const Arguments args(argv + 2, argv + argc);
-    for (const Command& command : kCommands) {
-        if (std::strcmp(name, command.name) == 0) {
-            return RunCommand(command, args);
-        }
-    }
-    return RefuseUsage("kelvaro-raw", std::string("unknown command '") + name + "'");
 }
 
 }  // namespace

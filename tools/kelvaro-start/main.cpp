@@ -13,18 +13,21 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/Win32Text.h"
 #include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
 #include "program/ProgramFolder.h"
+#include "program/ToolCommandLine.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: kelvaro-start PROGRAM.exe...\n"
     "Starts the named programs of Kelvaro's folder with the desktop user's ordinary\n"
-    "rights, through the shell.\n";
+    "rights, through the shell.\n"
+    "--help (-h) shows this usage; --version (-V) the version.\n";
 
 // One COM interface pointer, released once.
 template <typename Interface>
@@ -121,22 +124,17 @@ bool StartDirectly(const std::wstring& program) {
 }
 
 int Main(int argc, char** argv) {
-    if (AnswerVersion(argc, argv, "kelvaro-start")) {
-        return kExitOk;
-    }
-    if (argc < 2) {
-        return RefuseUsage("kelvaro-start", "no program named");
-    }
-    const std::string first = argv[1];
-    if (first == "--help" || first == "-h") {
-        return AnswerHelp(kUsage);
+    ToolCommandLine line("kelvaro-start", kUsage);
+    std::vector<std::string> names;
+    line.Tool().add_option("PROGRAM.exe", names)->required();
+    if (const std::optional<int> answered = line.Parse(argc, argv)) {
+        return *answered;
     }
     const ComScope com;
     ComPointer<IShellDispatch2> shell;
     const bool haveShell = DesktopShell(shell);
     int failures = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
+    for (const std::string& name : names) {
         if (name.find_first_of("\\/:") != std::string::npos) {
             std::fprintf(stderr, "kelvaro-start: %s: only a program of Kelvaro's folder\n",
                          name.c_str());

@@ -8,14 +8,15 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/Win32Handles.h"
 #include "monitor/CameraDriverInterface.h"
+#include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
 #include "program/ProgramFolder.h"
+#include "program/ToolCommandLine.h"
 
 namespace {
 
@@ -92,18 +93,15 @@ void StopViewer() {
     }
 }
 
-}  // namespace
+const char kUsage[] =
+    "usage: kelvaro-stop\n"
+    "Ends the Kelvaro viewer and auto-saver of this session and waits for them.\n"
+    "--help (-h) shows this usage; --version (-V) the version.\n";
 
-int main(int argc, char** argv) {
-    if (AnswerVersion(argc, argv, "kelvaro-stop")) {
-        return kExitOk;
-    }
-    if (argc > 1) {
-        std::fputs(
-            "usage: kelvaro-stop [--version]\n"
-            "Ends the Kelvaro viewer and auto-saver of this session and waits for them.\n",
-            std::strcmp(argv[1], "--help") == 0 ? stdout : stderr);
-        return std::strcmp(argv[1], "--help") == 0 ? kExitOk : kExitUsage;
+int Main(int argc, char** argv) {
+    ToolCommandLine line("kelvaro-stop", kUsage);
+    if (const std::optional<int> answered = line.Parse(argc, argv)) {
+        return *answered;
     }
     const std::vector<UniqueKernelHandle> running = OurProcesses();
     StopAutosave();
@@ -115,4 +113,11 @@ int main(int argc, char** argv) {
         }
     }
     return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Utf8Arguments arguments(argc, argv);
+    return Main(arguments.Count(), arguments.Argv());
 }
