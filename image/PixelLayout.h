@@ -6,6 +6,7 @@
 // bytes followed by 0 to 3 filler bytes so that a row is a multiple of 4.
 
 #include <cstdint>
+#include <vector>
 
 // A width and a height in pixels, both signed as in a BMP header.
 struct PictureSize {
@@ -25,3 +26,7 @@ uint32_t ImageSize(int32_t width, int32_t height);
 // True when the stride and image size of the picture are exact in 32 bits,
 // i.e. the two functions above don't wrap for it.
 bool ImageSizeFits(int32_t width, int32_t height);
+
+// The picture's pixels as PNG and JPEG encoders take them: rows top-down,
+// red, green, blue, with no filler; width x 3 x height bytes.
+std::vector<uint8_t> RgbRowsTopDown(int32_t width, int32_t height, const uint8_t* pixels);

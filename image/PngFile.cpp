@@ -36,23 +36,6 @@ unsigned char* DeflateWithZlib(unsigned char* data, int length, int* outLength, 
 
 namespace {
 
-// The rows top-down, red first, as PNG stores them.
-std::vector<uint8_t> RgbRowsTopDown(int32_t width, int32_t height, const uint8_t* pixels) {
-    const size_t rowBytes = static_cast<size_t>(width) * 3;
-    const uint32_t stride = RowStride(width);
-    std::vector<uint8_t> rgb(rowBytes * static_cast<size_t>(height));
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* in = pixels + static_cast<size_t>(height - 1 - y) * stride;
-        uint8_t* out = rgb.data() + static_cast<size_t>(y) * rowBytes;
-        for (size_t k = 0; k < rowBytes; k += 3) {
-            out[k] = in[k + 2];
-            out[k + 1] = in[k + 1];
-            out[k + 2] = in[k];
-        }
-    }
-    return rgb;
-}
-
 struct FreeWithStb {
     void operator()(unsigned char* bytes) const { STBIW_FREE(bytes); }
 };

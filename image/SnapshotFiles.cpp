@@ -3,6 +3,7 @@
 #include <new>
 
 #include "BitmapFile.h"
+#include "JpegFile.h"
 #include "PngFile.h"
 #include "RawSnapshotFormat.h"
 #include "SnapshotImage.h"
@@ -36,19 +37,72 @@ int WriteBmp(const CSnapshotImage& image, CFile& file) {
     return IMG_OK;
 }
 
-int WritePng(const CSnapshotImage& image, CFile& file) {
+int WriteEncoded(const CSnapshotImage& image, CFile& file, ImageFileType type) {
     PictureSize size = {};
     if (image.GetSize(size) != IMG_OK) {
         return IMG_NO_IMAGE;
     }
-    WritePngFile(file, size.cx, size.cy, image.Pixels());
+    if (type.format == ImageFileFormat::png) {
+        WritePngFile(file, size.cx, size.cy, image.Pixels());
+    } else {
+        WriteJpegFile(file, size.cx, size.cy, image.Pixels(), type.jpegQuality);
+    }
     return IMG_OK;
+}
+
+SnapshotFileResult TooLargeForJpeg(const std::string& path, PictureSize size) {
+    return Failed(IMG_BAD_FORMAT, path,
+                  "a picture of " + std::to_string(size.cx) + " x " + std::to_string(size.cy) +
+                      " can't be stored as JPEG (at most 65535 on a side); save it as BMP");
+}
+
+std::string LowerCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return text;
 }
 
 }  // namespace
 
 const char* ExtensionOf(ImageFileFormat format) {
-    return format == ImageFileFormat::png ? "png" : "bmp";
+    switch (format) {
+        case ImageFileFormat::png:
+            return "png";
+        case ImageFileFormat::jpg:
+            return "jpg";
+        default:
+            return "bmp";
+    }
+}
+
+std::optional<ImageFileFormat> FormatOfFileName(const std::string& name) {
+    const size_t dot = name.find_last_of("./\\");
+    if (dot == std::string::npos || name[dot] != '.') {
+        return std::nullopt;
+    }
+    const std::string extension = LowerCase(name.substr(dot + 1));
+    if (extension == "bmp") {
+        return ImageFileFormat::bmp;
+    }
+    if (extension == "png") {
+        return ImageFileFormat::png;
+    }
+    if (extension == "jpg" || extension == "jpeg") {
+        return ImageFileFormat::jpg;
+    }
+    return std::nullopt;
+}
+
+SnapshotFileResult CheckSizeFitsFormat(PictureSize size, ImageFileFormat format,
+                                       const std::string& path) {
+    if (format == ImageFileFormat::png && !FitsPng(size.cx, size.cy)) {
+        return TooLargeForPng(path, size);
+    }
+    if (format == ImageFileFormat::jpg && !FitsJpeg(size.cx, size.cy)) {
+        return TooLargeForJpeg(path, size);
+    }
+    return {};
 }
 
 SnapshotFileResult LoadRawSnapshot(CSnapshotImage& image, CFile& file, const std::string& path) {
@@ -69,14 +123,13 @@ SnapshotFileResult LoadRawSnapshot(CSnapshotImage& image, CFile& file, const std
 
 SnapshotFileResult CheckSnapshotFitsFormat(CFile& raw, ImageFileFormat format,
                                            const std::string& path) {
-    if (format != ImageFileFormat::png) {
+    if (format == ImageFileFormat::bmp) {
         return {};
     }
     try {
         const RawFileCheck check = CheckRawSnapshotFile(raw);
-        const PictureSize size = check.plan.picture;
-        if (check.refusal == RawRefusal::none && !FitsPng(size.cx, size.cy)) {
-            return TooLargeForPng(path, size);
+        if (check.refusal == RawRefusal::none) {
+            return CheckSizeFitsFormat(check.plan.picture, format, path);
         }
     } catch (const CFileException&) {
         // Loading reads the header again and says what failed.
@@ -84,16 +137,18 @@ SnapshotFileResult CheckSnapshotFitsFormat(CFile& raw, ImageFileFormat format,
     return {};
 }
 
-SnapshotFileResult WriteSnapshot(const CSnapshotImage& image, CFile& file, ImageFileFormat format,
+SnapshotFileResult WriteSnapshot(const CSnapshotImage& image, CFile& file, ImageFileType type,
                                  const std::string& path) {
     PictureSize size = {};
-    if (format == ImageFileFormat::png && image.GetSize(size) == IMG_OK &&
-        !FitsPng(size.cx, size.cy)) {
-        return TooLargeForPng(path, size);
+    if (image.GetSize(size) == IMG_OK) {
+        const SnapshotFileResult fits = CheckSizeFitsFormat(size, type.format, path);
+        if (!fits.Ok()) {
+            return fits;
+        }
     }
     try {
-        const int written =
-            format == ImageFileFormat::png ? WritePng(image, file) : WriteBmp(image, file);
+        const int written = type.format == ImageFileFormat::bmp ? WriteBmp(image, file)
+                                                                : WriteEncoded(image, file, type);
         if (written != IMG_OK) {
             return Failed(written, path, DescribeImageResult(written));
         }
@@ -106,10 +161,10 @@ SnapshotFileResult WriteSnapshot(const CSnapshotImage& image, CFile& file, Image
 }
 
 SnapshotFileResult SaveSnapshotFile(const CSnapshotImage& image, const std::string& path,
-                                    ImageFileFormat format) {
+                                    ImageFileType type) {
     try {
         CReplacingFile file(path);
-        SnapshotFileResult written = WriteSnapshot(image, file, format, path);
+        SnapshotFileResult written = WriteSnapshot(image, file, type, path);
         if (!written.Ok()) {
             return written;
         }

@@ -1,20 +1,38 @@
 #pragma once
 
 // Loading the driver's raw snapshot file into a picture and saving a picture
-// as a BMP or PNG file: the one way the viewer, kelvaro-raw and the clients
+// as a BMP, PNG or JPEG file: the one way the viewer, kelvaro-raw and the clients
 // do either, so that they all give the same bytes.
 
+#include <optional>
 #include <string>
 
 #include "ImageResult.h"
+#include "JpegFile.h"
+#include "PixelLayout.h"
 
 class CFile;
 class CSnapshotImage;
 
-enum class ImageFileFormat { bmp, png };
+enum class ImageFileFormat { bmp, png, jpg };
 
-// "bmp" or "png": the file name extension, without the dot.
+// "bmp", "png" or "jpg": the file name extension, without the dot.
 const char* ExtensionOf(ImageFileFormat format);
+
+// The format a file name's extension names (.bmp, .png, .jpg or .jpeg, in any
+// case), or nothing.
+std::optional<ImageFileFormat> FormatOfFileName(const std::string& name);
+
+// How a picture file is written: its format and, for JPEG, the quality
+// (JpegFile.h).
+struct ImageFileType {
+    // A format alone is written at the default quality.
+    ImageFileType(ImageFileFormat fileFormat, int quality = kDefaultJpegQuality)
+        : format(fileFormat), jpegQuality(quality) {}
+
+    ImageFileFormat format;
+    int jpegQuality;
+};
 
 // IMG_OK, or the failure and why, in words that start with the file's path.
 struct SnapshotFileResult {
@@ -36,12 +54,16 @@ SnapshotFileResult LoadRawSnapshot(CSnapshotImage& image, CFile& file, const std
 SnapshotFileResult CheckSnapshotFitsFormat(CFile& raw, ImageFileFormat format,
                                            const std::string& path);
 
+// Refuses, without writing, a picture of `size` that the format can't hold.
+SnapshotFileResult CheckSizeFitsFormat(PictureSize size, ImageFileFormat format,
+                                       const std::string& path);
+
 // Writes the picture in the format at the file's position; `path` names the
 // file in the reason.
-SnapshotFileResult WriteSnapshot(const CSnapshotImage& image, CFile& file, ImageFileFormat format,
+SnapshotFileResult WriteSnapshot(const CSnapshotImage& image, CFile& file, ImageFileType type,
                                  const std::string& path);
 
 // Writes the picture as a file at `path`. What was there is replaced only
 // once the whole file is written; on any failure it is left as it was.
 SnapshotFileResult SaveSnapshotFile(const CSnapshotImage& image, const std::string& path,
-                                    ImageFileFormat format);
+                                    ImageFileType type);

@@ -113,6 +113,16 @@ private:
     bool m_bHeld = false;
 };
 
+// What the owner was told, one line per notice.
+class FakeNotices : public SaveNotices {
+public:
+    void Saved(const std::string& path) override { told.push_back("saved " + path); }
+    void NotSaved(const std::string& why, bool viewerShowsIt) override {
+        told.push_back("not saved: " + why + (viewerShowsIt ? "; the viewer shows it" : ""));
+    }
+    std::vector<std::string> told;
+};
+
 class FakeLog : public MessageLog {
 public:
     void Line(const std::string& text) override { lines.push_back(text); }
@@ -288,20 +298,37 @@ TEST_F(Autosave, EveryOutcomeOfATakeAndASaveIsAnsweredAndLogged) {
          "could not save the snapshot taken at 2026-12-17 12:00:01: C:\\shots: disk full; the "
          "driver has written the next one over the raw file since: that snapshot is lost"},
     };
-    for (const Case& c : cases) {
+    // What the owner is told in each case, in the order above: a save, or a
+    // failure and whether the viewer shows the picture instead.
+    const char* const notices[] = {
+        "saved C:\\shots\\a.png",
+        "",
+        "not saved: C:\\VXRA862.RAW: sharing violation; the viewer shows it",
+        "",
+        "",
+        "not saved: C:\\shots: access denied; the viewer shows it",
+        "not saved: C:\\shots: disk full",
+        "not saved: C:\\shots: disk full; the driver has written the next one since",
+    };
+    static_assert(std::size(notices) == std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
         FakeSignals signals;
         FakeSaver saver;
         SaveQueue queue(saver);
         FakeLog log;
+        FakeNotices told;
         saver.taken = c.take;
         saver.saved = c.save;
         saver.stillInRawFile = c.stillInRawFile;
         signals.viewerRunning = c.viewerRunning;
         registry.SetDwordValue(kClientKey, camera::kSnapshotStatus, 0);
         signals.steps.push_back([&] { return HandOver(); });
-        AutosaveClient(registry, system, signals, saver, queue, log).Run();
+        AutosaveClient(registry, system, signals, saver, queue, log, &told).Run();
         EXPECT_EQ(saver.takes, 1);
+        EXPECT_EQ(told.told, *notices[i] != '\0' ? std::vector<std::string>{notices[i]}
+                                                 : std::vector<std::string>{});
         EXPECT_EQ(signals.viewerSignals, c.viewerSignals);
         EXPECT_EQ(Client(camera::kSnapshotStatus), 0u);
         EXPECT_TRUE(log.Has(c.logged));
@@ -527,4 +554,30 @@ TEST_F(Autosave, ANewDriverDescIsFollowedAndTheOldRegistrationGivenBack) {
                                        std::string::npos;
                             }),
               1);
+}
+
+TEST(NoticeBoard, OneNoticeAtATimeSumsTheSavesWhileItShowsAndQuietShowsOnlyFailures) {
+    NoticeBoard board(false);
+    const auto first = board.Saved("C:\\Pictures\\Kelvaro\\Snapshot 1.png");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->title, "Snapshot saved");
+    EXPECT_EQ(first->text, "Snapshot 1.png");
+    EXPECT_EQ(first->file, "C:\\Pictures\\Kelvaro\\Snapshot 1.png");
+    board.Saved("C:\\Pictures\\Kelvaro\\Snapshot 2.png");
+    const auto third = board.Saved("C:\\Pictures\\Kelvaro\\Snapshot 3.png");
+    EXPECT_EQ(third->title, "3 snapshots saved");
+    EXPECT_EQ(third->text, "The last: Snapshot 3.png");
+    EXPECT_EQ(third->file, "C:\\Pictures\\Kelvaro\\Snapshot 3.png");
+    board.Gone();
+    EXPECT_EQ(board.Saved("C:\\x\\Snapshot 4.png")->title, "Snapshot saved");
+
+    const NoticeBoard::Notice failed = board.NotSaved("C:\\x: disk full", true);
+    EXPECT_EQ(failed.title, "Snapshot not saved");
+    EXPECT_EQ(failed.text, "C:\\x: disk full. Kelvaro shows the picture instead.");
+    EXPECT_EQ(board.Saved("C:\\x\\Snapshot 5.png")->title, "Snapshot saved");
+    EXPECT_NE(board.NotSaved("C:\\x: disk full", false).text.find("lost"), std::string::npos);
+
+    NoticeBoard quiet(true);
+    EXPECT_FALSE(quiet.Saved("C:\\x\\Snapshot 1.png"));
+    EXPECT_EQ(quiet.NotSaved("C:\\x: disk full", true).title, "Snapshot not saved");
 }

@@ -103,10 +103,59 @@ protected:
 }  // namespace
 
 TEST(SnapshotFileNames, StampAndSuffix) {
-    EXPECT_EQ(SnapshotBaseName({2026, 1, 2, 3, 4, 5}), "Snapshot 2026-01-02 03-04-05");
+    EXPECT_EQ(SnapshotBaseName(kDefaultNamePattern, {2026, 1, 2, 3, 4, 5}),
+              "Snapshot 2026-01-02 03-04-05");
     EXPECT_EQ(CandidateName("Snapshot x", 1, "png"), "Snapshot x.png");
     EXPECT_EQ(CandidateName("Snapshot x", 2, "png"), "Snapshot x (2).png");
     EXPECT_EQ(CandidateName("Snapshot x", 12, "bmp"), "Snapshot x (12).bmp");
+}
+
+TEST(SnapshotFileNames, PatternsGiveTheirFieldsAndRefuseWhatWindowsCantName) {
+    const LocalTime leapDay = {2028, 2, 29, 23, 59, 7};
+    struct Accepted {
+        const char* pattern;
+        const char* name;
+    };
+    const Accepted accepted[] = {
+        {kDefaultNamePattern, "Snapshot 2028-02-29 23-59-07"},
+        {"%Y%m%d-%H%M%S", "20280229-235907"},
+        {"day %j of %Y", "day 060 of 2028"},
+        {"Café %d.%m", "Café 29.02"},
+        {"CON%m", "CON02"},
+        {"photo", "photo"},
+    };
+    for (const Accepted& a : accepted) {
+        EXPECT_EQ(NamePatternRefusal(a.pattern), "") << a.pattern;
+        EXPECT_EQ(SnapshotBaseName(a.pattern, leapDay), a.name) << a.pattern;
+    }
+    EXPECT_EQ(SnapshotBaseName("%j", {2027, 3, 1, 0, 0, 0}), "060");
+    EXPECT_EQ(SnapshotBaseName("%j", {2026, 12, 31, 0, 0, 0}), "365");
+
+    struct Refused {
+        const char* pattern;
+        const char* because;
+    };
+    const Refused refused[] = {
+        {"", "empty"},
+        {"%y-%m", "'%y' is no field"},
+        {"100%", "'%' is no field"},
+        {"%%Y", "'%%' is no field"},
+        {"Snapshot %Y.", "end in a dot"},
+        {"Snapshot %Y ", "end in a dot or a space"},
+        {"con", "device"},
+        {"NUL.%Y", "device"},
+        {"Com1 ", "end in a dot or a space"},
+        {"lpt9", "device"},
+        {"%Y/%m/%d", "'/'"},
+        {"a:b", "':'"},
+        {"why?", "'?'"},
+        {"a*b", "'*'"},
+        {"tab\tname", "control character"},
+    };
+    for (const Refused& r : refused) {
+        const std::string refusal = NamePatternRefusal(r.pattern);
+        EXPECT_NE(refusal.find(r.because), std::string::npos) << r.pattern << ": " << refusal;
+    }
 }
 
 TEST_F(Saver, SavesTheViewersBytesUnderANameThatIsFreeAndLeavesNoPartialFile) {

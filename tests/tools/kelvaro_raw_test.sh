@@ -188,12 +188,49 @@ run convert vga-800.raw VGA.PNG; expect_rc 0 "convert to a name in capitals"
 cmp -s VGA.PNG vga-800.png && pass || fail ".PNG wrote no PNG"
 # A name that says no format, or another than --format: refused before
 # anything is written, in one line and a pointer to the help.
-for bad in "out.jpg" "out.png --format bmp" "pair-ok.bmp vga-800.raw out"; do
+for bad in "out.tif" "out.png --format bmp" "out.jpeg --format png" "pair-ok.bmp vga-800.raw out" \
+  "out.jpg --quality 0" "out.jpg --quality=101"; do
   run convert vga-800.raw $bad; expect_rc 2 "convert to $bad"
   [ "$(printf '%s\n' "$err" | grep -c .)" = 2 ] && [[ "$err" == *"Try 'kelvaro-raw convert --help'."* ]] &&
     pass || fail "convert to $bad: $err"
 done
-[ ! -e out.jpg ] && [ ! -e out.png ] && [ ! -e pair-ok.bmp ] && pass || fail "a refused convert wrote"
+[ ! -e out.tif ] && [ ! -e out.jpg ] && [ ! -e out.jpeg ] && [ ! -e out.png ] && [ ! -e pair-ok.bmp ] &&
+  pass || fail "a refused convert wrote"
+
+# JPEG, decoded by ImageMagick and compared with the BMP of the same
+# snapshot. The test card enlarged to 1280 x 960 keeps at least 40 dB at the
+# default quality. A natural picture (the PNG benchmark's kind: plasma and
+# noise) reaches about 36 dB at quality 95 with any baseline encoder, so it
+# is held to libjpeg's own encoding at 95 (ImageMagick's, colours at full
+# resolution), less half a decibel. At 90 the colours are halved, and the
+# card's colour bars show it.
+psnr() { compare -metric PSNR "$1" "$2" null: 2>&1; }
+at_least() { awk -v v="$1" -v min="$2" 'BEGIN { exit !(v == "inf" || v + 0 >= min) }'; }
+$runner "$testcard" card-vga.bmp >/dev/null || exit 1
+convert -seed 3 -size 1280x960 plasma:fractal -attenuate 0.15 +noise Gaussian -depth 8 \
+  -type TrueColor BMP3:natural.bmp
+convert natural.bmp -quality 95 -sampling-factor 1x1 natural-libjpeg.jpg
+libjpeg_db=$(psnr natural.bmp natural-libjpeg.jpg)
+run pack card-vga.bmp card-1280.raw --output 1280x960; expect_rc 0 "pack the card at 1280 x 960"
+run pack natural.bmp natural.raw; expect_rc 0 "pack the natural picture"
+for picture in card-1280 natural; do
+  run convert $picture.raw $picture.bmp $picture.raw $picture.jpg
+  expect_rc 0 "convert $picture to BMP and JPEG"
+  [ "$(head -c 3 $picture.jpg | od -An -tx1 | tr -d ' ')" = ffd8ff ] && pass ||
+    fail "$picture.jpg is no JPEG"
+done
+db=$(psnr card-1280.bmp card-1280.jpg)
+at_least "$db" 40 && pass || fail "card-1280.jpg at the default quality: $db dB, below 40"
+db=$(psnr natural.bmp natural.jpg)
+at_least "$db" "$(awk -v v="$libjpeg_db" 'BEGIN { print v - 0.5 }')" && pass ||
+  fail "natural.jpg at the default quality: $db dB, libjpeg's $libjpeg_db"
+run convert card-1280.raw card-q90.jpg --quality 90; expect_rc 0 "convert --quality 90"
+db=$(psnr card-1280.bmp card-q90.jpg)
+at_least "$db" 40 && fail "the card at quality 90 kept its colours: $db dB" || pass
+run convert card-1280.raw card-q95.JPEG --quality=95; expect_rc 0 "convert to .JPEG --quality=95"
+cmp -s card-q95.JPEG card-1280.jpg && pass || fail "--quality=95 differs from the default"
+run_binary convert card-1280.raw - --format jpeg; expect_rc 0 "convert JPEG to standard output"
+cmp -s stdout.bin card-1280.jpg && pass || fail "convert - --format jpeg differs from the file"
 
 # Messages name what the user typed: never a temporary file, never a name
 # twice.

@@ -19,13 +19,15 @@ std::string TimeText(const LocalTime& time) {
 }  // namespace
 
 AutosaveClient::AutosaveClient(RegistryApi& registry, SystemApi& system, ClientSignals& signals,
-                               SnapshotSaver& saver, SaveQueue& queue, MessageLog& log)
+                               SnapshotSaver& saver, SaveQueue& queue, MessageLog& log,
+                               SaveNotices* notices)
     : m_registry(registry),
       m_system(system),
       m_signals(signals),
       m_saver(saver),
       m_queue(queue),
-      m_log(log) {}
+      m_log(log),
+      m_notices(notices) {}
 
 void AutosaveClient::Run() {
     ServeUntilExit();
@@ -250,16 +252,23 @@ void AutosaveClient::HandleTakeOutcome(const SaveOutcome& outcome) {
                        " (the viewer would refuse it too)");
             break;
         case SaveOutcome::failed:
-            HandToViewer("snapshot not taken: " + outcome.detail);
+            NoticeNotSaved(outcome.detail, HandToViewer("snapshot not taken: " + outcome.detail));
             break;
     }
 }
 
-void AutosaveClient::HandToViewer(const std::string& why) {
+bool AutosaveClient::HandToViewer(const std::string& why) {
     if (m_signals.SignalViewer()) {
         m_log.Line(why + "; handed to the viewer instead");
-    } else {
-        m_log.Line(why + "; the viewer is not running either: the snapshot was not saved");
+        return true;
+    }
+    m_log.Line(why + "; the viewer is not running either: the snapshot was not saved");
+    return false;
+}
+
+void AutosaveClient::NoticeNotSaved(const std::string& why, bool viewerShowsIt) {
+    if (m_notices != nullptr) {
+        m_notices->NotSaved(why, viewerShowsIt);
     }
 }
 
@@ -267,9 +276,15 @@ void AutosaveClient::ReportSaves() {
     for (const SaveQueue::Finished& done : m_queue.TakeFinished()) {
         if (done.outcome.kind == SaveOutcome::saved) {
             m_log.Line("saved " + done.outcome.detail);
+            if (m_notices != nullptr) {
+                m_notices->Saved(done.outcome.detail);
+            }
         } else if (m_saver.StillInRawFile(*done.snapshot)) {
-            HandToViewer("could not save the snapshot: " + done.outcome.detail);
+            NoticeNotSaved(done.outcome.detail,
+                           HandToViewer("could not save the snapshot: " + done.outcome.detail));
         } else {
+            NoticeNotSaved(done.outcome.detail + "; the driver has written the next one since",
+                           false);
             m_log.Line("could not save the snapshot taken at " + TimeText(done.snapshot->time) +
                        ": " + done.outcome.detail +
                        "; the driver has written the next one over the raw file since: that "

@@ -27,6 +27,7 @@
 
 #include "ClientSignals.h"
 #include "RawSnapshotSaver.h"
+#include "SaveNotices.h"
 #include "SaveQueue.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/MonitorHandles.h"
@@ -47,8 +48,10 @@ public:
     static constexpr uint32_t kCameraAccess = camera::kKeyQueryValue;
     static constexpr uint32_t kClientAccess = camera::kClientKeyAccess | camera::kKeyNotify;
 
+    // `notices`, when given, is told of every save and every failed one.
     AutosaveClient(RegistryApi& registry, SystemApi& system, ClientSignals& signals,
-                   SnapshotSaver& saver, SaveQueue& queue, MessageLog& log);
+                   SnapshotSaver& saver, SaveQueue& queue, MessageLog& log,
+                   SaveNotices* notices = nullptr);
 
     // Serves until the exit request comes, then unregisters and saves what
     // waits.
@@ -83,12 +86,12 @@ private:
     void HandleSnapshot(OsHandle client);
     void Register(OsHandle client, const PollReadings& readings);
     void HandleTakeOutcome(const SaveOutcome& outcome);
-    void HandToViewer(const std::string& why);
     // Gives the registration back while too many pictures wait; true while
     // it does.
     bool HoldsBackForSaves(OsHandle client);
     void ReportSaves();
-    void ReportFailedSave(const TakenSnapshot& snapshot, const std::string& why);
+    bool HandToViewer(const std::string& why);
+    void NoticeNotSaved(const std::string& why, bool viewerShowsIt);
     void Unregister(OsHandle client);
 
     // True while this session is the one at the console; unregisters and
@@ -101,6 +104,7 @@ private:
     SnapshotSaver& m_saver;
     SaveQueue& m_queue;
     MessageLog& m_log;
+    SaveNotices* const m_notices;
     bool m_bRegistered = false;
     LoggedCondition m_passiveSession{m_log};
     LoggedCondition m_unchangedRaw{m_log};

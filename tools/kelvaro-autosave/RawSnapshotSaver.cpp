@@ -73,11 +73,13 @@ std::unique_ptr<CDiskFile> OpenRaw(const std::string& path) {
 
 }  // namespace
 
-RawSnapshotSaver::RawSnapshotSaver(std::string rawPath, std::string folder, ImageFileFormat format,
-                                   std::function<LocalTime()> clock, FreeSpace freeSpace)
+RawSnapshotSaver::RawSnapshotSaver(std::string rawPath, std::string folder, ImageFileType type,
+                                   std::function<LocalTime()> clock, FreeSpace freeSpace,
+                                   std::string namePattern)
     : m_rawPath(std::move(rawPath)),
       m_folder(std::move(folder)),
-      m_format(format),
+      m_type(type),
+      m_namePattern(std::move(namePattern)),
       m_clock(std::move(clock)),
       m_freeSpace(std::move(freeSpace)) {}
 
@@ -119,7 +121,7 @@ TakeResult RawSnapshotSaver::TakeHeld(const FileStamp& stamp, CFile& raw,
     // A folder that can't be had is found while the raw file is still the
     // snapshot, so that the viewer can take it instead.
     CDiskFile::MakeFolder(m_folder);
-    const SnapshotFileResult fits = CheckSnapshotFitsFormat(raw, m_format, m_rawPath);
+    const SnapshotFileResult fits = CheckSnapshotFitsFormat(raw, m_type.format, m_rawPath);
     if (!fits.Ok()) {
         return {{SaveOutcome::failed, fits.reason}, nullptr};
     }
@@ -192,8 +194,8 @@ RawSnapshotSaver::InterruptedSaves RawSnapshotSaver::TakeInterruptedSaves() {
 }
 
 SaveOutcome RawSnapshotSaver::Save(const TakenSnapshot& snapshot) {
-    const char* extension = ExtensionOf(m_format);
-    const std::string base = m_folder + kSeparator + SnapshotBaseName(snapshot.time);
+    const char* extension = ExtensionOf(m_type.format);
+    const std::string base = m_folder + kSeparator + SnapshotBaseName(m_namePattern, snapshot.time);
     const std::string temporary = base + "." + extension + kTemporarySuffix;
     try {
         CDiskFile::MakeFolder(m_folder);
@@ -202,7 +204,7 @@ SaveOutcome RawSnapshotSaver::Save(const TakenSnapshot& snapshot) {
             CDiskFile file(temporary,
                            CFile::modeWrite | CDiskFile::modeCreateNew | CFile::typeBinary);
             const SnapshotFileResult written =
-                WriteSnapshot(*snapshot.image, file, m_format, temporary);
+                WriteSnapshot(*snapshot.image, file, m_type, temporary);
             if (!written.Ok()) {
                 file.Close();
                 CDiskFile::Remove(temporary);

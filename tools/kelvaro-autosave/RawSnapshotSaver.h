@@ -69,8 +69,11 @@ public:
     static constexpr uint64_t kFreeSpaceFloor = uint64_t{1} << 30;
     using FreeSpace = std::function<std::optional<uint64_t>(const std::string& folder)>;
 
-    RawSnapshotSaver(std::string rawPath, std::string folder, ImageFileFormat format,
-                     std::function<LocalTime()> clock, FreeSpace freeSpace = FreeBytesAt);
+    // Pictures are named by `namePattern` (SnapshotFileNames.h), which has
+    // passed NamePatternRefusal.
+    RawSnapshotSaver(std::string rawPath, std::string folder, ImageFileType type,
+                     std::function<LocalTime()> clock, FreeSpace freeSpace = FreeBytesAt,
+                     std::string namePattern = kDefaultNamePattern);
     ~RawSnapshotSaver() override;
 
     TakeResult Take(const std::function<void()>& read) override;
@@ -106,7 +109,8 @@ private:
 
     const std::string m_rawPath;
     const std::string m_folder;
-    const ImageFileFormat m_format;
+    const ImageFileType m_type;
+    const std::string m_namePattern;
     const std::function<LocalTime()> m_clock;
     const FreeSpace m_freeSpace;
     // The raw file as it was when it was last taken.

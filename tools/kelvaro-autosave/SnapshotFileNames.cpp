@@ -1,11 +1,111 @@
 #include "SnapshotFileNames.h"
 
 #include <cstdio>
+#include <cstring>
 
-std::string SnapshotBaseName(const LocalTime& t) {
-    char name[64];
-    std::snprintf(name, sizeof name, "Snapshot %04d-%02d-%02d %02d-%02d-%02d", t.year, t.month,
-                  t.day, t.hour, t.minute, t.second);
+namespace {
+
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DayOfYear(const LocalTime& t) {
+    static const int kDaysBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const int month = t.month >= 1 && t.month <= 12 ? t.month : 1;
+    return kDaysBefore[month - 1] + t.day + (month > 2 && IsLeapYear(t.year) ? 1 : 0);
+}
+
+// The field's digits, or "" for a letter that names no field.
+std::string Field(char letter, const LocalTime& t) {
+    char text[16] = {};
+    switch (letter) {
+        case 'Y':
+            std::snprintf(text, sizeof text, "%04d", t.year);
+            break;
+        case 'm':
+            std::snprintf(text, sizeof text, "%02d", t.month);
+            break;
+        case 'd':
+            std::snprintf(text, sizeof text, "%02d", t.day);
+            break;
+        case 'H':
+            std::snprintf(text, sizeof text, "%02d", t.hour);
+            break;
+        case 'M':
+            std::snprintf(text, sizeof text, "%02d", t.minute);
+            break;
+        case 'S':
+            std::snprintf(text, sizeof text, "%02d", t.second);
+            break;
+        case 'j':
+            std::snprintf(text, sizeof text, "%03d", DayOfYear(t));
+            break;
+        default:
+            break;
+    }
+    return text;
+}
+
+bool IsDeviceName(const std::string& name) {
+    // Windows takes the part before the first dot, trailing spaces dropped.
+    std::string stem = name.substr(0, name.find('.'));
+    while (!stem.empty() && stem.back() == ' ') {
+        stem.pop_back();
+    }
+    for (char& c : stem) {
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* device : kDevices) {
+        if (stem == device) {
+            return true;
+        }
+    }
+    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
+
+constexpr LocalTime kAnyTime = {2026, 12, 17, 12, 0, 1};
+
+}  // namespace
+
+std::string NamePatternRefusal(const std::string& pattern) {
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(pattern[i]);
+        if (c == '%' && (i + 1 == pattern.size() || Field(pattern[i + 1], kAnyTime).empty())) {
+            return "'" + pattern.substr(i, 2) +
+                   "' is no field of a name (the fields are %Y %m %d %H %M %S %j)";
+        }
+        if (c == '%') {
+            ++i;
+        } else if (c < 32 || std::strchr("<>:\"/\\|?*", c) != nullptr) {
+            return c < 32 ? std::string("a name can't hold a control character")
+                          : "a name can't hold '" + std::string(1, static_cast<char>(c)) +
+                                "' (Windows forbids < > : \" / \\ | ? * in names)";
+        }
+    }
+    const std::string name = SnapshotBaseName(pattern, kAnyTime);
+    if (name.empty()) {
+        return "the name is empty";
+    }
+    if (name.back() == '.' || name.back() == ' ') {
+        return "a name can't end in a dot or a space (Windows drops them)";
+    }
+    if (IsDeviceName(name)) {
+        return "'" + name + "' is a device's name on Windows, not a file's";
+    }
+    return {};
+}
+
+std::string SnapshotBaseName(const std::string& pattern, const LocalTime& time) {
+    std::string name;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size()) {
+            name += Field(pattern[++i], time);
+        } else {
+            name += pattern[i];
+        }
+    }
     return name;
 }
 

@@ -32,6 +32,7 @@ struct ConvertOptions {
     // FILE.raw OUT, pair after pair.
     std::vector<std::string> names;
     std::optional<ImageFileFormat> format;
+    int quality = kDefaultJpegQuality;
 };
 
 struct PackOptions {

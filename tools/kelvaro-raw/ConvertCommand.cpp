@@ -9,39 +9,22 @@
 #include "image/SnapshotImage.h"
 
 const char kConvertUsage[] =
-    "usage: kelvaro-raw convert FILE.raw OUT [FILE.raw OUT ...] [--format bmp|png]\n"
+    "usage: kelvaro-raw convert FILE.raw OUT [FILE.raw OUT ...]\n"
+    "                           [--format bmp|png|jpg] [--quality N]\n"
     "\n"
     "Writes the snapshot in FILE.raw as a picture file. A BMP is the file that\n"
     "the viewer's File > Save As writes for it, byte for byte; a PNG holds the\n"
-    "same pixels. The format is --format's, or else OUT's extension's (.bmp or\n"
-    ".png); an OUT with neither, or an extension --format contradicts, is a\n"
-    "usage error. OUT \"-\" writes to standard output, BMP unless --format\n"
-    "says otherwise.\n"
+    "same pixels; a JPEG is written at --quality N (1 to 100, default 95; at 90\n"
+    "and below the colours are stored at half resolution). The format is\n"
+    "--format's, or else OUT's extension's (.bmp, .png, .jpg or .jpeg); an OUT\n"
+    "with neither, or an extension --format contradicts, is a usage error.\n"
+    "OUT \"-\" writes to standard output, BMP unless --format says otherwise.\n"
     "OUT is replaced only when the whole picture has been written; on any\n"
     "failure it is left as it was.\n"
     "Further pairs are converted in turn, in one run; the first failure ends it.\n"
     "Exit 0 on success, 1 when the file is refused or OUT can't be written.\n";
 
 namespace {
-
-// The format OUT's extension names, if any.
-std::optional<ImageFileFormat> FormatOfName(const std::string& name) {
-    const size_t dot = name.find_last_of("./\\");
-    if (dot == std::string::npos || name[dot] != '.') {
-        return std::nullopt;
-    }
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    if (extension == "bmp") {
-        return ImageFileFormat::bmp;
-    }
-    if (extension == "png") {
-        return ImageFileFormat::png;
-    }
-    return std::nullopt;
-}
 
 void Check(const SnapshotFileResult& result) {
     if (!result.Ok()) {
@@ -56,7 +39,7 @@ namespace {
 // What OUT gets: --format's format, OUT's extension's, or BMP on standard
 // output; a name that says nothing, or says otherwise, is refused.
 ImageFileFormat FormatFor(const std::string& output, const std::optional<ImageFileFormat>& given) {
-    const std::optional<ImageFileFormat> named = FormatOfName(output);
+    const std::optional<ImageFileFormat> named = FormatOfFileName(output);
     if (given && named && *given != *named) {
         throw UsageError("--format " + std::string(ExtensionOf(*given)) + " contradicts the name " +
                          output);
@@ -68,15 +51,15 @@ ImageFileFormat FormatFor(const std::string& output, const std::optional<ImageFi
         return ImageFileFormat::bmp;
     }
     throw UsageError(output +
-                     " has no known extension: name it .bmp or .png, or give --format "
-                     "bmp|png");
+                     " has no known extension: name it .bmp, .png or .jpg, or give --format "
+                     "bmp|png|jpg");
 }
 
-void ConvertOne(const std::string& input, const std::string& output, ImageFileFormat chosen) {
+void ConvertOne(const std::string& input, const std::string& output, ImageFileType chosen) {
     CDiskFile file(input, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
     // The viewer's image starts at 640 x 480 too; its first load grows it.
     CSnapshotImage image({640, 480});
-    Check(CheckSnapshotFitsFormat(file, chosen, output));
+    Check(CheckSnapshotFitsFormat(file, chosen.format, output));
     Check(LoadRawSnapshot(image, file, input));
     file.Close();
     if (!COutputFile::NamesStandardOutput(output)) {
@@ -93,12 +76,12 @@ void ConvertOne(const std::string& input, const std::string& output, ImageFileFo
 void DefineConvert(CLI::App& command, ConvertOptions& options) {
     command.add_option("names", options.names)->required();
     command
-        .add_option_function<std::string>("--format",
-                                          [&options](const std::string& text) {
-                                              options.format = text == "bmp" ? ImageFileFormat::bmp
-                                                                             : ImageFileFormat::png;
-                                          })
-        ->check(ToolCommandLine::OneOf({"bmp", "png"}));
+        .add_option_function<std::string>(
+            "--format",
+            [&options](const std::string& text) { options.format = FormatOfFileName("." + text); })
+        ->check(ToolCommandLine::OneOf({"bmp", "png", "jpg", "jpeg"}));
+    command.add_option("--quality", options.quality)
+        ->check(CLI::Range(kLeastJpegQuality, kMostJpegQuality));
 }
 
 int RunConvert(const ConvertOptions& options) {
@@ -113,7 +96,7 @@ int RunConvert(const ConvertOptions& options) {
         formats.push_back(FormatFor(names[i + 1], options.format));
     }
     for (size_t i = 0; i < names.size(); i += 2) {
-        ConvertOne(names[i], names[i + 1], formats[i / 2]);
+        ConvertOne(names[i], names[i + 1], ImageFileType(formats[i / 2], options.quality));
     }
     return kExitOk;
 }

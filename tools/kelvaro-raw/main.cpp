@@ -17,7 +17,7 @@ const char kUsage[] =
     "commands:\n"
     "  info FILE.raw [--json]        show the header and whether the file loads\n"
     "  convert FILE.raw OUT          write the snapshot as a BMP (as the viewer\n"
-    "                                saves it) or a PNG\n"
+    "                                saves it), a PNG or a JPEG\n"
     "  pack IN.bmp OUT.raw [--format rgb24|i420] [--output WxH]\n"
     "                                make a raw snapshot file from a 24-bit BMP\n"
     "\n"

@@ -1,0 +1,96 @@
+#include "Autostart.h"
+
+#include <windows.h>
+
+#include "base/SystemErrorText.h"
+#include "base/Win32Handles.h"
+#include "base/Win32Text.h"
+
+namespace {
+
+std::string Refused(const std::string& what, LONG error) {
+    return "cannot " + what + ": " + SystemErrorText(error) + " (system error " +
+           std::to_string(error) + ")";
+}
+
+LONG OpenUserKey(const char* path, UniqueHkey& key) {
+    return RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                           KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key.Put(), nullptr);
+}
+
+}  // namespace
+
+bool AutosaveOptedOut() {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    return RegGetValueA(HKEY_CURRENT_USER, kUserSettingsKey, kOptOutValue, RRF_RT_REG_DWORD,
+                        nullptr, &value, &size) == ERROR_SUCCESS &&
+           value != 0;
+}
+
+std::string TurnAutostartOn(const std::wstring& commandLine) {
+    UniqueHkey run;
+    LONG result = OpenUserKey(kUserRunKey, run);
+    if (result == ERROR_SUCCESS) {
+        const std::wstring name = WideFromUtf8(kUserRunValue);
+        result = RegSetValueExW(run.Get(), name.c_str(), 0, REG_SZ,
+                                reinterpret_cast<const BYTE*>(commandLine.c_str()),
+                                static_cast<DWORD>((commandLine.size() + 1) * sizeof(wchar_t)));
+    }
+    if (result != ERROR_SUCCESS) {
+        return Refused(
+            std::string("write the Run value HKCU\\") + kUserRunKey + "\\" + kUserRunValue, result);
+    }
+    UniqueHkey settings;
+    result = OpenUserKey(kUserSettingsKey, settings);
+    if (result == ERROR_SUCCESS) {
+        result = RegDeleteValueA(settings.Get(), kOptOutValue);
+    }
+    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
+        return Refused(std::string("clear HKCU\\") + kUserSettingsKey + "\\" + kOptOutValue,
+                       result);
+    }
+    return {};
+}
+
+std::string TurnAutostartOff() {
+    UniqueHkey settings;
+    LONG result = OpenUserKey(kUserSettingsKey, settings);
+    if (result == ERROR_SUCCESS) {
+        const DWORD off = 1;
+        result = RegSetValueExA(settings.Get(), kOptOutValue, 0, REG_DWORD,
+                                reinterpret_cast<const BYTE*>(&off), sizeof off);
+    }
+    if (result != ERROR_SUCCESS) {
+        return Refused(std::string("write HKCU\\") + kUserSettingsKey + "\\" + kOptOutValue,
+                       result);
+    }
+    UniqueHkey run;
+    result = OpenUserKey(kUserRunKey, run);
+    if (result == ERROR_SUCCESS) {
+        result = RegDeleteValueA(run.Get(), kUserRunValue);
+    }
+    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
+        return Refused(
+            std::string("remove the Run value HKCU\\") + kUserRunKey + "\\" + kUserRunValue,
+            result);
+    }
+    return {};
+}
+
+std::wstring QuotedArgument(const std::wstring& argument) {
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes count double before a quote, literal elsewhere.
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
