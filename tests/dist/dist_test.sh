@@ -61,10 +61,13 @@ check "SHA256SUMS covers the four packages" \
   [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | sort | tr '\n' ' ')" = \
     "kelvaro-$version-win32.zip kelvaro-$version-win64.zip kelvaro-$version-x64.msi kelvaro-$version-x86.msi " ]
 for arch in win32 win64; do
-  check "$arch zip holds exactly the programs, README.txt, the licence and the notices" \
+  top=kelvaro-$version-$arch
+  check "$arch zip holds one folder $top/: the programs, README.txt, the licence and the notices" \
     [ "$(unzip -Z1 "$dist/kelvaro-$version-$arch.zip" | sort | tr '\n' ' ')" = \
-      "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro.exe " ]
-  mkdir -p "$work/$arch" && unzip -q "$dist/kelvaro-$version-$arch.zip" -d "$work/$arch"
+      "$top/ $top/LICENSE.txt $top/README.txt $top/THIRD-PARTY-NOTICES.txt $top/camsim.exe $top/kelvaro-autosave.exe $top/kelvaro-grant.exe $top/kelvaro-raw.exe $top/kelvaro-stop.exe $top/kelvaro.exe " ]
+  mkdir -p "$work/$arch" && unzip -q "$dist/kelvaro-$version-$arch.zip" -d "$work/$arch-zip" &&
+    mv "$work/$arch-zip/$top"/* "$work/$arch/"
+  check "$arch README.txt ends Kelvaro with kelvaro-stop" grep -q "run kelvaro-stop.exe" "$work/$arch/README.txt"
 done
 
 # The packages' tables.
@@ -76,6 +79,10 @@ for arch in x86 x64; do
   check "$arch: publisher Kelvaro" [ "$(property Manufacturer "$arch")" = Kelvaro ]
   check "$arch: the ten files" [ "$(table File "$arch" | tail -n +4 | cut -f3 | sort | tr '\n' ' ')" = \
     "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe " ]
+  check "$arch: the Start menu's shortcuts" [ "$(table Shortcut "$arch" | tail -n +4 | cut -f1,3,5,6 | sort | tr '\t\n' '|;')" = \
+    "KeepShortcut|Keep every snapshot|[INSTALLDIR]kelvaro-autosave.exe|--autostart on;ReadmeShortcut|Kelvaro README|[INSTALLDIR]README.txt|;SnapshotsShortcut|Kelvaro snapshots|[WindowsFolder]explorer.exe|shell:My Pictures\\Kelvaro;StopKeepingShortcut|Stop keeping every snapshot|[INSTALLDIR]kelvaro-autosave.exe|--autostart off;" ]
+  check "$arch: Add/Remove shows the icon, a comment and the contact" bash -c \
+    "msiinfo export '$dist/kelvaro-$version-$arch.msi' Property | grep -q '^ARPPRODUCTICON' && msiinfo export '$dist/kelvaro-$version-$arch.msi' Property | grep -q '^ARPCOMMENTS' && msiinfo export '$dist/kelvaro-$version-$arch.msi' Property | grep -q '^ARPCONTACT'"
   check "$arch: the Run values" [ "$(table Registry "$arch" | grep -c 'CurrentVersion\\Run')" -eq 2 ]
   check "$arch: Keep every snapshot, off by default" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' Feature | grep -q 'Autosave.*Keep every snapshot.*1000'"

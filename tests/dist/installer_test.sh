@@ -83,6 +83,14 @@ check "the installed files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-N
 check "Run value Kelvaro" run_value Kelvaro
 check "Run value KelvaroAutosave" run_value KelvaroAutosave
 check "Add/Remove Programs entry" listed
+arp() { w reg query "$uninstall_key" /s 2>/dev/null | tr -d '\r' | grep -A30 "DisplayName.*REG_SZ.*Kelvaro$"; }
+arp_shows() { arp | grep -q "$1"; }
+check "Add/Remove shows the program's icon" arp_shows 'DisplayIcon.*REG_SZ.'
+check "Add/Remove shows a comment" arp_shows 'Comments.*REG_SZ.*snapshots'
+check "Add/Remove shows the README" arp_shows 'Readme.*REG_SZ.*Kelvaro.README.txt'
+check "Add/Remove shows where support is" arp_shows 'Contact.*REG_SZ.*README'
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Kelvaro"
+check "the Start menu's Kelvaro folder holds its four shortcuts" [ "$(cd "$menu" 2>/dev/null && ls | sort | tr '\n' '|')" = "Keep every snapshot.lnk|Kelvaro README.lnk|Kelvaro snapshots.lnk|Stop keeping every snapshot.lnk|" ]
 check "the viewer was started" camsim wait-viewer --timeout 30000
 check "the auto-saver was started" running kelvaro-autosave.exe
 camsim status 2
@@ -95,7 +103,7 @@ check "REMOVE=Autosave exits 0" [ $? -eq 0 ]
 check "the viewer runs again" camsim wait-viewer --timeout 30000
 sleep 2  # a start would come right after msiexec returns
 check "the auto-saver was not started" not_running kelvaro-autosave.exe
-check "and its file is gone" [ ! -e "$dir/kelvaro-autosave.exe" ]
+check "its program stays, for the owner's own choice" [ -e "$dir/kelvaro-autosave.exe" ]
 check "and its Run value" no_run_value KelvaroAutosave
 check "the change of features restored the grants" granted_exactly
 

@@ -70,6 +70,47 @@ void EmptyFolder(const std::string& folder) {
     FindClose(search);
 }
 
+// A value of the user's own keys, as text, or "missing".
+std::string UserValue(const char* key, const char* name) {
+    char text[2048] = {};
+    DWORD size = sizeof text;
+    DWORD type = 0;
+    if (RegGetValueA(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ | RRF_RT_REG_DWORD, &type, text,
+                     &size) != ERROR_SUCCESS) {
+        return "missing";
+    }
+    return type == REG_DWORD ? std::to_string(*reinterpret_cast<const DWORD*>(text))
+                             : std::string(text);
+}
+
+std::string MachineRunValue() {
+    char text[2048] = {};
+    DWORD size = sizeof text;
+    return RegGetValueA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                        "KelvaroAutosave", RRF_RT_REG_SZ, nullptr, text, &size) == ERROR_SUCCESS
+               ? text
+               : "missing";
+}
+
+void DeleteUserValue(const char* key, const char* name) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_SET_VALUE, &opened) == ERROR_SUCCESS) {
+        RegDeleteValueA(opened, name);
+        RegCloseKey(opened);
+    }
+}
+
+void ForgetTheOwnersChoice() {
+    DeleteUserValue("Software\\Microsoft\\Windows\\CurrentVersion\\Run", "KelvaroAutosave");
+    DeleteUserValue("Software\\Kelvaro", "AutosaveOff");
+}
+
+constexpr char kUserRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+HWND TrayWindow() {
+    return FindWindowW(L"KelvaroAutosaveTray", nullptr);
+}
+
 std::string LogPath() {
     return KelvaroLogPath("autosave.log");
 }
@@ -100,6 +141,7 @@ protected:
 
     void TearDown() override {
         StopClient();
+        ForgetTheOwnersChoice();
         EXPECT_TRUE(probe.Stop());
     }
 
@@ -369,4 +411,63 @@ TEST_F(Autosave, APressingDriverLosesNoSnapshot) {
     const std::string log = LogSince(m_logStart);
     EXPECT_EQ(log.find("lost"), std::string::npos) << log;
     EXPECT_EQ(log.find("could not"), std::string::npos) << log;
+}
+
+// The owner's switch, as the Start menu's two shortcuts use it: on writes
+// the user's Run value with the options and starts the client; off removes
+// it, stops the client, and keeps the machine-wide Run value from starting
+// one for this user. Only the user's keys change.
+TEST_F(Autosave, KeepingEverySnapshotIsSwitchedPerUserByTheOwner) {
+    ForgetTheOwnersChoice();
+    const std::string machineRun = MachineRunValue();
+    EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --autostart on --format bmp --folder \"" + folder +
+                         "\""),
+              0);
+    const std::string run = UserValue(kUserRun, "KelvaroAutosave");
+    EXPECT_NE(run.find("kelvaro-autosave.exe\" --folder \"" + folder + "\" --format bmp"),
+              std::string::npos)
+        << run;
+    ASSERT_TRUE(WaitFor([] { return Registered(); }, 15000)) << "on started no client";
+    ASSERT_TRUE(probe.Snap(RawFileBuilder::Rgb24(64, 48, AsymmetricPicture(64, 48, 5)).Bytes()));
+    EXPECT_TRUE(WaitFor([&] { return Pictures(folder).size() == 1; }, 10000));
+
+    EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --autostart off"), 0);
+    EXPECT_FALSE(Registered());
+    EXPECT_EQ(UserValue(kUserRun, "KelvaroAutosave"), "missing");
+    EXPECT_EQ(UserValue("Software\\Kelvaro", "AutosaveOff"), "1");
+    EXPECT_EQ(TrayWindow(), nullptr);
+
+    // What the machine-wide Run value starts at this user's next logon.
+    HANDLE logon = StartProcess("\"" + m_autosave + "\"");
+    ASSERT_NE(logon, nullptr);
+    EXPECT_EQ(WaitForSingleObject(logon, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 1;
+    GetExitCodeProcess(logon, &code);
+    CloseHandle(logon);
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(Logged("not started: this user has turned keeping every snapshot off"));
+    EXPECT_FALSE(Registered());
+    EXPECT_EQ(MachineRunValue(), machineRun) << "the machine's Run key was touched";
+}
+
+// The icon's window stands while the client runs, and its menu's commands
+// do what they say; --stop takes it away.
+TEST_F(Autosave, TheNotificationAreaIconShowsWhileItRunsAndItsMenuWorks) {
+    ForgetTheOwnersChoice();
+    ASSERT_TRUE(StartClient("--format bmp"));
+    ASSERT_TRUE(WaitFor([] { return TrayWindow() != nullptr; }, 5000));
+    StopClient();
+    EXPECT_TRUE(WaitFor([] { return TrayWindow() == nullptr; }, 5000))
+        << "the icon outlived --stop";
+
+    ASSERT_TRUE(StartClient("--format bmp"));
+    ASSERT_TRUE(WaitFor([] { return TrayWindow() != nullptr; }, 5000));
+    // "Stop keeping every snapshot"
+    PostMessageW(TrayWindow(), WM_COMMAND, 2, 0);
+    ASSERT_EQ(WaitForSingleObject(m_client, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(m_client);
+    m_client = nullptr;
+    EXPECT_FALSE(Registered());
+    EXPECT_EQ(UserValue("Software\\Kelvaro", "AutosaveOff"), "1");
+    EXPECT_TRUE(Logged("the owner stopped keeping every snapshot"));
 }

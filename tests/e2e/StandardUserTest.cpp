@@ -80,6 +80,17 @@ TEST_F(StandardUser, RegisteredAutosaverGetsEverySnapshot) {
     const HANDLE client =
         StartProcess("\"" + autosave + "\" --format bmp --folder \"" + folder + "\"");
     ASSERT_NE(client, nullptr);
+    // A failed assertion must not leave a registered client behind for the
+    // tests that follow.
+    struct StopAtEnd {
+        ~StopAtEnd() {
+            if (armed) {
+                RunProcess("\"" + autosave + "\" --stop");
+            }
+        }
+        const std::string& autosave;
+        bool armed;
+    } stopAtEnd{autosave, true};
     ASSERT_TRUE(WaitFor(
         [] { return GetLocalMachineDword(kClientKey, camera::kSnapshotCustomClient, 0) == 1; },
         15000));
@@ -91,6 +102,7 @@ TEST_F(StandardUser, RegisteredAutosaverGetsEverySnapshot) {
             15000));
     }
     EXPECT_EQ(RunProcess("\"" + autosave + "\" --stop"), 0);
+    stopAtEnd.armed = false;
     EXPECT_EQ(WaitForSingleObject(client, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(client);
     WIN32_FIND_DATAA found = {};

@@ -130,7 +130,8 @@ bool ViewerProbe::Snap(const std::vector<uint8_t>& raw) {
     std::fwrite(raw.data(), 1, raw.size(), file);
     std::fclose(file);
     // Forced: the viewer's own refusals are tested too.
-    if (Camsim("snap \"" + path + "\" --force") != 0 || Camsim("wait-status 2 --timeout 10000") != 0) {
+    if (Camsim("snap \"" + path + "\" --force") != 0 ||
+        Camsim("wait-status 2 --timeout 10000") != 0) {
         return false;
     }
     return WaitShown();
@@ -141,8 +142,12 @@ bool ViewerProbe::SnapDirect(const std::vector<uint8_t>& raw) {
            WaitForStatus(camera::kStatusHandedOn, 10000) && WaitShown();
 }
 
+// A driver can't write the raw file while a reader holds it: a custom client
+// answers as soon as it has read the file, and lets go of it a moment later.
 bool ViewerProbe::WriteRawFile(const std::vector<uint8_t>& raw) {
-    FILE* file = std::fopen(camera::kRawSnapshotPath, "wb");
+    FILE* file = nullptr;
+    Eventually([&] { return (file = std::fopen(camera::kRawSnapshotPath, "wb")) != nullptr; },
+               10000);
     if (file == nullptr) {
         return false;
     }

@@ -13,6 +13,7 @@
 #include "Autostart.h"
 #include "RawSnapshotSaver.h"
 #include "SaveQueue.h"
+#include "TrayIcon.h"
 #include "Win32ClientSignals.h"
 #include "base/DiskFile.h"
 #include "base/FileException.h"
@@ -281,7 +282,13 @@ int Serve(const Options& options) {
     saver.MarkSavesAt(LogFilePath("autosave.saving"));
     HandInterruptedSaves(saver.TakeInterruptedSaves(), signals, log);
     SaveQueue queue(saver);
-    AutosaveClient client(registry, system, signals, saver, queue, log);
+    TrayIcon tray(folder, options.quiet, [&log, &exit] {
+        const std::string refused = TurnAutostartOff();
+        log.Line(refused.empty() ? "the owner stopped keeping every snapshot"
+                                 : "the owner stopped keeping every snapshot for now; " + refused);
+        SetEvent(exit.Get());
+    });
+    AutosaveClient client(registry, system, signals, saver, queue, log, &tray);
     client.Run();
     log.Line("ended");
     ReleaseMutex(mutex.Get());

@@ -1,0 +1,242 @@
+#include "TrayIcon.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "base/Win32Handles.h"
+#include "base/Win32Text.h"
+
+namespace {
+
+constexpr UINT kIconMessage = WM_APP + 1;
+constexpr UINT kNoticeMessage = WM_APP + 2;
+constexpr UINT kIconId = 1;
+
+// Copies text into a fixed field of NOTIFYICONDATA, cut to fit.
+template <size_t N>
+void CopyField(wchar_t (&field)[N], const std::wstring& text) {
+    const size_t length = std::min(text.size(), N - 1);
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), field);
+    field[length] = L'\0';
+}
+
+NOTIFYICONDATAW IconData(HWND window) {
+    NOTIFYICONDATAW data = {};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = kIconId;
+    return data;
+}
+
+// The tooltip holds 127 characters: a long folder keeps its end, which
+// names it.
+std::wstring Tooltip(const std::string& folder) {
+    const std::wstring lead = L"Kelvaro keeps every snapshot in ";
+    std::wstring path = WideFromUtf8(folder);
+    const size_t room = 127 - lead.size();
+    if (path.size() > room) {
+        path = L"..." + path.substr(path.size() - (room - 3));
+    }
+    return lead + path;
+}
+
+}  // namespace
+
+TrayIcon::TrayIcon(std::string folder, bool quiet, std::function<void()> stopKeeping)
+    : m_folder(std::move(folder)), m_stopKeeping(std::move(stopKeeping)), m_board(quiet) {
+    const UniqueKernelHandle created(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    m_thread = std::thread([this, &created] { RunWindow(created.Get()); });
+    WaitForSingleObject(created.Get(), INFINITE);
+}
+
+TrayIcon::~TrayIcon() {
+    if (m_window != nullptr) {
+        PostMessageW(m_window, WM_CLOSE, 0, 0);
+    }
+    m_thread.join();
+}
+
+void TrayIcon::Saved(const std::string& path) {
+    Post({true, path, false});
+}
+
+void TrayIcon::NotSaved(const std::string& why, bool viewerShowsIt) {
+    Post({false, why, viewerShowsIt});
+}
+
+void TrayIcon::Post(Pending pending) {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_pending.push_back(std::move(pending));
+    }
+    if (m_window != nullptr) {
+        PostMessageW(m_window, kNoticeMessage, 0, 0);
+    }
+}
+
+void TrayIcon::RunWindow(HANDLE created) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &TrayIcon::WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExW(&windowClass);
+    m_icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                           GetSystemMetrics(SM_CXSMICON),
+                                           GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    if (m_icon == nullptr) {
+        m_icon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
+    }
+    m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    // A hidden top-level window, never shown: a message-only window would
+    // miss the TaskbarCreated broadcast.
+    m_window = CreateWindowExW(0, kWindowClass, L"Kelvaro: keep every snapshot", WS_OVERLAPPED, 0,
+                               0, 0, 0, nullptr, nullptr, instance, this);
+    SetEvent(created);
+    if (m_window == nullptr) {
+        return;
+    }
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+LRESULT CALLBACK TrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        static_cast<TrayIcon*>(create->lpCreateParams)->m_window = window;
+    }
+    auto* self = reinterpret_cast<TrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return self->OnMessage(message, wParam, lParam);
+}
+
+LRESULT TrayIcon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            AddIcon();
+            return 0;
+        case kNoticeMessage:
+            ShowPending();
+            return 0;
+        case kIconMessage:
+            switch (LOWORD(lParam)) {
+                case WM_RBUTTONUP:
+                case WM_CONTEXTMENU:
+                    ShowMenu();
+                    break;
+                case WM_LBUTTONDBLCLK:
+                    OpenFolder({});
+                    break;
+                case NIN_BALLOONUSERCLICK:
+                    OpenFolder(m_noticeFile);
+                    m_board.Gone();
+                    break;
+                case NIN_BALLOONHIDE:
+                case NIN_BALLOONTIMEOUT:
+                    m_board.Gone();
+                    break;
+                default:
+                    break;
+            }
+            return 0;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == kOpenFolderCommand) {
+                OpenFolder({});
+            } else if (LOWORD(wParam) == kStopKeepingCommand && m_stopKeeping) {
+                m_stopKeeping();
+            }
+            return 0;
+        case WM_CLOSE:
+            DestroyWindow(m_window);
+            return 0;
+        case WM_DESTROY: {
+            NOTIFYICONDATAW data = IconData(m_window);
+            Shell_NotifyIconW(NIM_DELETE, &data);
+            PostQuitMessage(0);
+            return 0;
+        }
+        default:
+            if (message == m_taskbarCreated && m_taskbarCreated != 0) {
+                AddIcon();  // Explorer started again, with an empty notification area
+                return 0;
+            }
+            return DefWindowProcW(m_window, message, wParam, lParam);
+    }
+}
+
+bool TrayIcon::AddIcon() {
+    NOTIFYICONDATAW data = IconData(m_window);
+    data.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
+    data.uCallbackMessage = kIconMessage;
+    data.hIcon = m_icon;
+    CopyField(data.szTip, Tooltip(m_folder));
+    if (!Shell_NotifyIconW(NIM_ADD, &data)) {
+        return false;
+    }
+    data.uVersion = NOTIFYICON_VERSION;
+    Shell_NotifyIconW(NIM_SETVERSION, &data);
+    return true;
+}
+
+void TrayIcon::ShowPending() {
+    std::vector<Pending> pending;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        pending.swap(m_pending);
+    }
+    for (const Pending& p : pending) {
+        if (!p.saved) {
+            Show(m_board.NotSaved(p.text, p.viewerShowsIt));
+        } else if (const std::optional<NoticeBoard::Notice> notice = m_board.Saved(p.text)) {
+            Show(*notice);
+        }
+    }
+}
+
+// Shown again with the new text, a notification that still shows is
+// replaced in place, not queued behind itself.
+void TrayIcon::Show(const NoticeBoard::Notice& notice) {
+    m_noticeFile = notice.file;
+    NOTIFYICONDATAW data = IconData(m_window);
+    data.uFlags = NIF_INFO;
+    data.dwInfoFlags = notice.file.empty() ? NIIF_WARNING : NIIF_INFO;
+    CopyField(data.szInfoTitle, WideFromUtf8(notice.title));
+    CopyField(data.szInfo, WideFromUtf8(notice.text));
+    Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+void TrayIcon::ShowMenu() {
+    const HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) {
+        return;
+    }
+    AppendMenuW(menu, MF_STRING, kOpenFolderCommand, L"Open the snapshot folder");
+    AppendMenuW(menu, MF_STRING, kStopKeepingCommand, L"Stop keeping every snapshot");
+    POINT at = {};
+    GetCursorPos(&at);
+    // The menu closes when the owner clicks elsewhere only if the window is
+    // in the foreground.
+    SetForegroundWindow(m_window);
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, m_window, nullptr);
+    PostMessageW(m_window, WM_NULL, 0, 0);
+    DestroyMenu(menu);
+}
+
+void TrayIcon::OpenFolder(const std::string& selected) const {
+    if (selected.empty()) {
+        ShellExecuteW(nullptr, L"open", WideFromUtf8(m_folder).c_str(), nullptr, nullptr,
+                      SW_SHOWNORMAL);
+        return;
+    }
+    const std::wstring arguments = L"/select,\"" + WideFromUtf8(selected) + L"\"";
+    ShellExecuteW(nullptr, L"open", L"explorer.exe", arguments.c_str(), nullptr, SW_SHOWNORMAL);
+}
