@@ -282,14 +282,18 @@ int Serve(const Options& options) {
     saver.MarkSavesAt(LogFilePath("autosave.saving"));
     HandInterruptedSaves(saver.TakeInterruptedSaves(), signals, log);
     SaveQueue queue(saver);
-    TrayIcon tray(folder, options.quiet, [&log, &exit] {
-        const std::string refused = TurnAutostartOff();
-        log.Line(refused.empty() ? "the owner stopped keeping every snapshot"
-                                 : "the owner stopped keeping every snapshot for now; " + refused);
-        SetEvent(exit.Get());
-    });
-    AutosaveClient client(registry, system, signals, saver, queue, log, &tray);
-    client.Run();
+    // The icon goes before the mutex: --stop returns with it gone.
+    {
+        TrayIcon tray(folder, options.quiet, [&log, &exit] {
+            const std::string refused = TurnAutostartOff();
+            log.Line(refused.empty()
+                         ? "the owner stopped keeping every snapshot"
+                         : "the owner stopped keeping every snapshot for now; " + refused);
+            SetEvent(exit.Get());
+        });
+        AutosaveClient client(registry, system, signals, saver, queue, log, &tray);
+        client.Run();
+    }
     log.Line("ended");
     ReleaseMutex(mutex.Get());
     return kExitOk;
