@@ -462,6 +462,16 @@ TEST_F(Autosave, TheNotificationAreaIconShowsWhileItRunsAndItsMenuWorks) {
 
     ASSERT_TRUE(StartClient("--format bmp"));
     ASSERT_TRUE(WaitFor([] { return TrayWindow() != nullptr; }, 5000));
+    // "Open the snapshot folder": Explorer's window is named after it.
+    const std::string leaf = folder.substr(folder.find_last_of('\\') + 1);
+    PostMessageW(TrayWindow(), WM_COMMAND, 1, 0);
+    HWND explorer = nullptr;
+    EXPECT_TRUE(WaitFor(
+        [&] { return (explorer = FindWindowA(nullptr, leaf.c_str())) != nullptr; }, 15000))
+        << "no window of the folder " << leaf;
+    if (explorer != nullptr) {
+        PostMessageW(explorer, WM_CLOSE, 0, 0);
+    }
     // "Stop keeping every snapshot"
     PostMessageW(TrayWindow(), WM_COMMAND, 2, 0);
     ASSERT_EQ(WaitForSingleObject(m_client, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
