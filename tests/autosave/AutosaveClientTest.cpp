@@ -422,8 +422,13 @@ TEST_F(Autosave, WaitsForMissingKeysLoggingEachReasonOnce) {
     Then([&] { EXPECT_EQ(Client(camera::kSnapshotCustomClient), 1u); });
     Run();
     const std::vector<std::string> waits(log.lines.begin(), log.lines.begin() + 3);
-    EXPECT_NE(waits[0].find("no DriverDesc"), std::string::npos) << waits[0];
-    EXPECT_NE(waits[1].find("no client key HKLM\\SOFTWARE\\Quelbrin\\OtherCam"), std::string::npos)
+    EXPECT_NE(waits[0].find("no DriverDesc in the camera key (the driver writes it when the "
+                            "camera is first plugged in)"),
+              std::string::npos)
+        << waits[0];
+    EXPECT_NE(waits[1].find("no client key HKLM\\SOFTWARE\\Quelbrin\\OtherCam (a running viewer "
+                            "makes it"),
+              std::string::npos)
         << waits[1];
     EXPECT_NE(waits[2].find("too long"), std::string::npos) << waits[2];
     EXPECT_EQ(signals.timeouts[0], AutosaveClient::kLocateRetryMs);

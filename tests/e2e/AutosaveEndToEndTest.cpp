@@ -291,6 +291,31 @@ TEST_F(Autosave, UnpluggedAndPluggedInAgainItRegistersAgain) {
     ExpectFiles({ViewerBitmap(raw)});
 }
 
+// A camera plugged in for the first time after the viewer started: its
+// DriverDesc appears late, the viewer makes the client key at a later poll,
+// and the waiting auto-saver gets the next snapshot.
+TEST_F(Autosave, ACameraWhoseDriverDescAppearsAfterTheViewerStartedReachesTheClient) {
+    ASSERT_TRUE(probe.Stop());
+    HKEY camera = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, camera::kCameraKey, 0,
+                            KEY_SET_VALUE | TestRegistryView(), &camera),
+              ERROR_SUCCESS);
+    RegDeleteValueA(camera, camera::kDriverDesc);
+    RegCloseKey(camera);
+    DeleteLocalMachineKey(kClientKey);
+    ASSERT_TRUE(probe.Start());
+    m_client = StartProcess("\"" + m_autosave + "\" --format bmp --folder \"" + folder + "\"");
+    ASSERT_NE(m_client, nullptr);
+    ASSERT_TRUE(Logged("no DriverDesc"));
+
+    ASSERT_EQ(probe.Camsim(std::string("desc ") + kDesc), 0);
+    ASSERT_TRUE(WaitFor([] { return Registered(); }, 15000)) << "no client key, or no client";
+    const std::vector<uint8_t> raw = VgaRaw(RAW_FORMAT_RGB24, 640, 480, 12);
+    Burst({raw});
+    ExpectFiles({ViewerBitmap(raw)});
+    EXPECT_FALSE(probe.FrameVisible());
+}
+
 TEST_F(Autosave, OneInstanceAnswersItsOptionsAndStopHandsTheSnapshotsBackToTheViewer) {
     ASSERT_TRUE(StartClient("--format bmp"));
     HANDLE second = StartProcess("\"" + m_autosave + "\" --folder \"" + folder + "\"");
@@ -466,8 +491,8 @@ TEST_F(Autosave, TheNotificationAreaIconShowsWhileItRunsAndItsMenuWorks) {
     const std::string leaf = folder.substr(folder.find_last_of('\\') + 1);
     PostMessageW(TrayWindow(), WM_COMMAND, 1, 0);
     HWND explorer = nullptr;
-    EXPECT_TRUE(WaitFor(
-        [&] { return (explorer = FindWindowA(nullptr, leaf.c_str())) != nullptr; }, 15000))
+    EXPECT_TRUE(
+        WaitFor([&] { return (explorer = FindWindowA(nullptr, leaf.c_str())) != nullptr; }, 15000))
         << "no window of the folder " << leaf;
     if (explorer != nullptr) {
         PostMessageW(explorer, WM_CLOSE, 0, 0);

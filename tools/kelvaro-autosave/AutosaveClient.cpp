@@ -69,9 +69,12 @@ AutosaveClient::Keys AutosaveClient::Locate() {
     std::unique_ptr<char[]> desc;
     char name[camera::kClientKeyNameBytes] = {};
     if (!keys.camera) {
-        keys.missing = std::string("no camera key HKLM\\") + camera::kCameraKey;
+        keys.missing = std::string("no camera key HKLM\\") + camera::kCameraKey +
+                       " (the camera's driver makes it: is the driver installed?)";
     } else if (!(desc = ReadText(m_registry, keys.camera.Get(), camera::kDriverDesc))) {
-        keys.missing = std::string("no ") + camera::kDriverDesc + " in the camera key";
+        keys.missing = std::string("no ") + camera::kDriverDesc +
+                       " in the camera key (the driver writes it when the camera is first "
+                       "plugged in)";
     } else if (!MakeClientKeyName(desc.get(), name)) {
         keys.missing = "the client key's name would be too long (the viewer makes no such key)";
     } else {
@@ -86,7 +89,8 @@ AutosaveClient::Keys AutosaveClient::Locate() {
                            "administrator repairs the Kelvaro installation";
         } else if (!keys.client) {
             keys.missing = "no client key HKLM\\" + keys.clientName +
-                           " (the viewer creates it; is it running?)";
+                           " (a running viewer makes it within a poll of reading the camera's "
+                           "DriverDesc: is Kelvaro running?)";
         }
     }
     return keys;
