@@ -61,7 +61,21 @@ public:
         return bytes != nullptr ? std::string(bytes, SizeofResource(m_module, found)) : "";
     }
 
+    // True when the program carries an icon for Explorer and its windows.
+    bool HasIcon() const {
+        bool found = false;
+        EnumResourceNamesA(m_module, MAKEINTRESOURCEA(14), &NoteFirst,
+                           reinterpret_cast<LONG_PTR>(&found));
+        return found;
+    }
+
 private:
+    // Called for each RT_GROUP_ICON; the first is enough.
+    static BOOL CALLBACK NoteFirst(HMODULE, LPCSTR, LPSTR, LONG_PTR found) {
+        *reinterpret_cast<bool*>(found) = true;
+        return FALSE;
+    }
+
     HMODULE m_module;
 };
 
@@ -114,5 +128,8 @@ TEST(ProgramResources, EveryExecutableDeclaresWhatWindowsMustKnow) {
                   IsViewer(file))
             << "common controls 6 in the viewer, which has windows, only";
         EXPECT_EQ(FileVersionText(file), KELVARO_VERSION_TEXT);
+        // The programs with a window or a notification-area icon.
+        EXPECT_EQ(resources.HasIcon(), IsViewer(file) || Has(file, "kelvaro-autosave.exe"))
+            << "an icon in the viewer and the auto-saver, only";
     }
 }

@@ -17,33 +17,22 @@ int DayOfYear(const LocalTime& t) {
 
 // The field's digits, or "" for a letter that names no field.
 std::string Field(char letter, const LocalTime& t) {
-    char text[16] = {};
-    switch (letter) {
-        case 'Y':
-            std::snprintf(text, sizeof text, "%04d", t.year);
-            break;
-        case 'm':
-            std::snprintf(text, sizeof text, "%02d", t.month);
-            break;
-        case 'd':
-            std::snprintf(text, sizeof text, "%02d", t.day);
-            break;
-        case 'H':
-            std::snprintf(text, sizeof text, "%02d", t.hour);
-            break;
-        case 'M':
-            std::snprintf(text, sizeof text, "%02d", t.minute);
-            break;
-        case 'S':
-            std::snprintf(text, sizeof text, "%02d", t.second);
-            break;
-        case 'j':
-            std::snprintf(text, sizeof text, "%03d", DayOfYear(t));
-            break;
-        default:
-            break;
+    struct Spec {
+        char letter;
+        int digits;
+        int value;
+    };
+    const Spec specs[] = {{'Y', 4, t.year},      {'m', 2, t.month},  {'d', 2, t.day},
+                          {'H', 2, t.hour},      {'M', 2, t.minute}, {'S', 2, t.second},
+                          {'j', 3, DayOfYear(t)}};
+    for (const Spec& spec : specs) {
+        if (spec.letter == letter) {
+            char text[16] = {};
+            std::snprintf(text, sizeof text, "%0*d", spec.digits, spec.value);
+            return text;
+        }
     }
-    return text;
+    return {};
 }
 
 bool IsDeviceName(const std::string& name) {
