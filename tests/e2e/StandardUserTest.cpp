@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+// After windows.h.
+#include <sddl.h>
+
 #include "StandInDriver.h"
 #include "ViewerProbe.h"
 #include "monitor/CameraDriverInterface.h"
@@ -29,6 +33,57 @@ size_t Occurrences(const std::string& text, const std::string& part) {
         ++count;
     }
     return count;
+}
+
+// The machine's Run key as Windows gives it to a standard user: read only.
+// The list it had comes back at the end.
+class ReadOnlyMachineRunKey {
+public:
+    ReadOnlyMachineRunKey() {
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, READ_CONTROL | WRITE_DAC, &m_key);
+        DWORD size = 0;
+        RegGetKeySecurity(m_key, DACL_SECURITY_INFORMATION, nullptr, &size);
+        m_list.resize(size);
+        PSECURITY_DESCRIPTOR readOnly = nullptr;
+        m_restricted =
+            size != 0 &&
+            RegGetKeySecurity(m_key, DACL_SECURITY_INFORMATION, m_list.data(), &size) ==
+                ERROR_SUCCESS &&
+            ConvertStringSecurityDescriptorToSecurityDescriptorA(
+                "D:P(A;;KR;;;BU)(A;;KA;;;SY)", SDDL_REVISION_1, &readOnly, nullptr) &&
+            RegSetKeySecurity(m_key, DACL_SECURITY_INFORMATION, readOnly) == ERROR_SUCCESS;
+        LocalFree(readOnly);
+    }
+    ~ReadOnlyMachineRunKey() {
+        if (m_restricted) {
+            RegSetKeySecurity(m_key, DACL_SECURITY_INFORMATION, m_list.data());
+        }
+        RegCloseKey(m_key);
+    }
+    ReadOnlyMachineRunKey(const ReadOnlyMachineRunKey&) = delete;
+    ReadOnlyMachineRunKey& operator=(const ReadOnlyMachineRunKey&) = delete;
+
+    bool Restricted() const { return m_restricted; }
+
+private:
+    static constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    HKEY m_key = nullptr;
+    std::vector<BYTE> m_list;
+    bool m_restricted = false;
+};
+
+void ForgetTheOwnersChoice() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                      KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueA(key, "KelvaroAutosave");
+        RegCloseKey(key);
+    }
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kelvaro", 0, KEY_SET_VALUE, &key) ==
+        ERROR_SUCCESS) {
+        RegDeleteValueA(key, "AutosaveOff");
+        RegCloseKey(key);
+    }
 }
 
 class StandardUser : public ::testing::Test {
@@ -116,6 +171,35 @@ TEST_F(StandardUser, RegisteredAutosaverGetsEverySnapshot) {
     }
     EXPECT_EQ(files, 2);
     EXPECT_FALSE(probe.FrameVisible()) << "the auto-saver took them, not the viewer";
+}
+
+// The owner's own switch needs no more than a standard user holds: the
+// machine's Run key is read-only to the test here, as to a standard user,
+// and the switch works all the same, under HKEY_CURRENT_USER alone.
+TEST_F(StandardUser, KeepingEverySnapshotIsSwitchedWithAStandardUsersRights) {
+    StandInDriver driver(kDesc);
+    ASSERT_TRUE(
+        driver.Restrict(StandInDriver::kGrantedCameraKey, StandInDriver::kGrantedClientParent));
+    const ReadOnlyMachineRunKey runKey;
+    ASSERT_TRUE(runKey.Restricted());
+    ForgetTheOwnersChoice();
+    ASSERT_TRUE(probe.Start());
+    const std::string autosave = WindowsPathFromEnvironment("KELVARO_AUTOSAVE");
+    const std::string folder =
+        probe.TempPath("standard-user-keep-" + std::to_string(GetTickCount()));
+    EXPECT_EQ(
+        RunProcess("\"" + autosave + "\" --autostart on --format bmp --folder \"" + folder + "\""),
+        0);
+    EXPECT_TRUE(WaitFor(
+        [] { return GetLocalMachineDword(kClientKey, camera::kSnapshotCustomClient, 0) == 1; },
+        15000))
+        << "no client started";
+    EXPECT_EQ(GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+              static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY))
+        << "the folder is made at start";
+    EXPECT_EQ(RunProcess("\"" + autosave + "\" --autostart off"), 0);
+    EXPECT_EQ(GetLocalMachineDword(kClientKey, camera::kSnapshotCustomClient, 1), 0u);
+    ForgetTheOwnersChoice();
 }
 
 TEST_F(StandardUser, WithTheDefaultReadGrantTheViewerLogsTheRefusalOnceAndAnswersNothing) {
