@@ -16,6 +16,9 @@
 #include "support/MemoryFile.h"
 #include "support/RawFileBuilder.h"
 
+// After windows.h, which the headers above bring.
+#include <shellapi.h>
+
 namespace {
 
 const char kDesc[] = "AutosaveCam";
@@ -487,16 +490,26 @@ TEST_F(Autosave, TheNotificationAreaIconShowsWhileItRunsAndItsMenuWorks) {
 
     ASSERT_TRUE(StartClient("--format bmp"));
     ASSERT_TRUE(WaitFor([] { return TrayWindow() != nullptr; }, 5000));
-    // "Open the snapshot folder": Explorer's window is named after it.
+    // Explorer's window of the folder is named after it.
     const std::string leaf = folder.substr(folder.find_last_of('\\') + 1);
+    const auto explorerOpens = [&leaf] {
+        HWND explorer = nullptr;
+        const bool opened = WaitFor(
+            [&] { return (explorer = FindWindowA(nullptr, leaf.c_str())) != nullptr; }, 15000);
+        if (opened) {
+            PostMessageW(explorer, WM_CLOSE, 0, 0);
+            WaitFor([&] { return !IsWindow(explorer); }, 5000);
+        }
+        return opened;
+    };
+    // "Open the snapshot folder"
     PostMessageW(TrayWindow(), WM_COMMAND, 1, 0);
-    HWND explorer = nullptr;
-    EXPECT_TRUE(
-        WaitFor([&] { return (explorer = FindWindowA(nullptr, leaf.c_str())) != nullptr; }, 15000))
-        << "no window of the folder " << leaf;
-    if (explorer != nullptr) {
-        PostMessageW(explorer, WM_CLOSE, 0, 0);
-    }
+    EXPECT_TRUE(explorerOpens()) << "no window of the folder " << leaf;
+    // A click on the notification of a save shows the file in its folder.
+    Burst({VgaRaw(RAW_FORMAT_RGB24, 640, 480, 21)});
+    ASSERT_TRUE(WaitFor([&] { return Pictures(folder).size() == 1; }, 10000));
+    PostMessageW(TrayWindow(), WM_APP + 1, 1, NIN_BALLOONUSERCLICK);
+    EXPECT_TRUE(explorerOpens()) << "a click on the notice opened no window of " << leaf;
     // "Stop keeping every snapshot"
     PostMessageW(TrayWindow(), WM_COMMAND, 2, 0);
     ASSERT_EQ(WaitForSingleObject(m_client, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
