@@ -84,11 +84,13 @@ check "Run value Kelvaro" run_value Kelvaro
 check "Run value KelvaroAutosave" run_value KelvaroAutosave
 check "Add/Remove Programs entry" listed
 arp() { w reg query "$uninstall_key" /s 2>/dev/null | tr -d '\r' | grep -A30 "DisplayName.*REG_SZ.*Kelvaro$"; }
-arp_shows() { arp | grep -q "$1"; }
+# Windows and Wine spell some names differently (Readme, ReadMe).
+arp_shows() { arp | grep -qi "$1"; }
 check "Add/Remove shows the program's icon" arp_shows 'DisplayIcon.*REG_SZ.'
 check "Add/Remove shows a comment" arp_shows 'Comments.*REG_SZ.*snapshots'
 check "Add/Remove shows the README" arp_shows 'Readme.*REG_SZ.*Kelvaro.README.txt'
 check "Add/Remove shows where support is" arp_shows 'Contact.*REG_SZ.*README'
+check "Add/Remove shows the size" arp_shows 'Size.*REG_.*[1-9]'
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Kelvaro"
 check "the Start menu's Kelvaro folder holds its four shortcuts" [ "$(cd "$menu" 2>/dev/null && ls | sort | tr '\n' '|')" = "Keep every snapshot.lnk|Kelvaro README.lnk|Kelvaro snapshots.lnk|Stop keeping every snapshot.lnk|" ]
 check "the viewer was started" camsim wait-viewer --timeout 30000
