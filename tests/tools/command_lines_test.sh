@@ -86,8 +86,8 @@ check kelvaro-raw 2 "kelvaro-raw pack: --format: must be rgb24 or i420, not 'yuv
   pack in.bmp out.raw --format=yuv
 check kelvaro-raw 2 "kelvaro-raw convert: --format: must be bmp, png, jpg or jpeg, not 'gif'" \
   convert in.raw out.gif --format=gif
-check kelvaro-autosave 2 "kelvaro-autosave: --format: must be png or bmp, not 'gif'" --format gif
-check kelvaro-autosave 2 "kelvaro-autosave: --format: must be png or bmp, not 'gif'" --format=gif
+check kelvaro-autosave 2 "kelvaro-autosave: --format: must be png, bmp, jpg or jpeg, not 'gif'" --format gif
+check kelvaro-autosave 2 "kelvaro-autosave: --format: must be png, bmp, jpg or jpeg, not 'gif'" --format=gif
 check camsim 1 "no viewer within 0 ms" wait-viewer --timeout 0
 check camsim 1 "no viewer within 0 ms" wait-viewer --timeout=0
 if [ -n "${tools[kelvaro-testcard]:-}" ] && [ -n "${tools[kelvaro-raw]:-}" ]; then
