@@ -83,16 +83,29 @@ check "the installed files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-N
 check "Run value Kelvaro" run_value Kelvaro
 check "Run value KelvaroAutosave" run_value KelvaroAutosave
 check "Add/Remove Programs entry" listed
-arp() { w reg query "$uninstall_key" /s 2>/dev/null | tr -d '\r' | grep -A30 "DisplayName.*REG_SZ.*Kelvaro$"; }
+# The entry's values, whichever side of DisplayName they sort on.
+arp() { w reg query "$uninstall_key" /s 2>/dev/null | tr -d '\r' | grep -B30 -A30 "DisplayName.*REG_SZ.*Kelvaro$"; }
 # Windows and Wine spell some names differently (Readme, ReadMe).
 arp_shows() { arp | grep -qi "$1"; }
-check "Add/Remove shows the program's icon" arp_shows 'DisplayIcon.*REG_SZ.'
+# Programs and Features takes an MSI product's icon from ARPPRODUCTICON,
+# published as the product's ProductIcon.
+product_icon() {
+  w reg query 'HKLM\Software\Classes\Installer\Products' /s 2>/dev/null | tr -d '\r' |
+    grep -B20 -A20 "ProductName.*REG_SZ.*Kelvaro$" | grep -q 'ProductIcon.*REG_SZ.'
+}
+check "Add/Remove shows the program's icon" product_icon
 check "Add/Remove shows a comment" arp_shows 'Comments.*REG_SZ.*snapshots'
 check "Add/Remove shows the README" arp_shows 'Readme.*REG_SZ.*Kelvaro.README.txt'
 check "Add/Remove shows where support is" arp_shows 'Contact.*REG_SZ.*README'
 check "Add/Remove shows the size" arp_shows 'Size.*REG_.*[1-9]'
-menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Kelvaro"
-check "the Start menu's Kelvaro folder holds its four shortcuts" [ "$(cd "$menu" 2>/dev/null && ls | sort | tr '\n' '|')" = "Keep every snapshot.lnk|Kelvaro README.lnk|Kelvaro snapshots.lnk|Stop keeping every snapshot.lnk|" ]
+# Windows puts a per-machine package's shortcuts into the common Start
+# menu; Wine into the installing user's.
+start_menu() {
+  find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Kelvaro/*.lnk' -printf '%f\n' 2>/dev/null |
+    sort | tr '\n' '|'
+}
+check "the Start menu's Kelvaro folder holds its four shortcuts" [ "$(start_menu)" = \
+  "Keep every snapshot.lnk|Kelvaro README.lnk|Kelvaro snapshots.lnk|Stop keeping every snapshot.lnk|" ]
 check "the viewer was started" camsim wait-viewer --timeout 30000
 check "the auto-saver was started" running kelvaro-autosave.exe
 camsim status 2
