@@ -262,6 +262,13 @@ size_t CountOf(const CallLog& log, const std::string& entry) {
     return static_cast<size_t>(std::count(log.begin(), log.end(), entry));
 }
 
+// The camera key as the driver writes it when the camera is plugged in,
+// with nothing waiting.
+void PlugInCamera(FakePlatform& fake) {
+    fake.registry.AddKey(kCamera);
+    fake.registry.SetDwordValue(kCamera, camera::kSnapShotStatus, 2);
+}
+
 }  // namespace
 
 // The driver's write of a new status signals the camera key's notification:
@@ -295,9 +302,8 @@ TEST(MonitorLoop, ANotificationStormIsRateLimitedAndLeavesTheRestAlone) {
     FakePlatform fake;
     TestMonitor monitor(fake);
     fake.events.clock = &fake.system.now;
-    fake.registry.AddKey(kCamera);
+    PlugInCamera(fake);
     fake.registry.SetDwordValue(kCamera, camera::kUsbConnectOk, 55);
-    fake.registry.SetDwordValue(kCamera, camera::kSnapShotStatus, 2);
     fake.events.script.assign(1000, win32::kWaitTimeout);
     std::vector<uint64_t> handshakes;
     size_t seen = 0;
@@ -376,14 +382,12 @@ TEST(MonitorLoop, ACameraKeyWrittenAgainIsWatchedAgain) {
     FakePlatform fake;
     TestMonitor monitor(fake);
     fake.events.clock = &fake.system.now;
-    fake.registry.AddKey(kCamera);
-    fake.registry.SetDwordValue(kCamera, camera::kSnapShotStatus, 2);
+    PlugInCamera(fake);
     fake.events.script.assign(2, win32::kWaitTimeout);
     fake.events.beforeWait = [&](int wait) {
         if (wait == 1) {
             fake.registry.DeleteKey(kCamera);
-            fake.registry.AddKey(kCamera);
-            fake.registry.SetDwordValue(kCamera, camera::kSnapShotStatus, 2);
+            PlugInCamera(fake);
             fake.events.Set(TestMonitor::kChange);
         }
     };
@@ -403,8 +407,7 @@ TEST(MonitorLoop, ADriverDescWrittenAfterTheStartIsReadAtTheNextPoll) {
     FakePlatform fake;
     TestMonitor monitor(fake);
     fake.events.clock = &fake.system.now;
-    fake.registry.AddKey(kCamera);
-    fake.registry.SetDwordValue(kCamera, camera::kSnapShotStatus, 2);
+    PlugInCamera(fake);
     fake.events.script.assign(3, win32::kWaitTimeout);
     const auto setDesc = [&](const std::string& text) {
         fake.registry.SetBytes(kCamera, camera::kDriverDesc,

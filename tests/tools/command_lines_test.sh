@@ -112,6 +112,14 @@ check camsim 2 "camsim client: on|off|show: must be on, off or show, not 'maybe'
 check camsim 2 "camsim status: unexpected argument '4'" status 3 4
 check camsim 2 "camsim wait-status: N is required" wait-status
 check kelvaro-autosave 2 "kelvaro-autosave: --folder:" --folder
+check kelvaro-autosave 2 "kelvaro-autosave: --quality: Value 0 not in range 1 to 100" \
+  --format jpg --quality 0
+check kelvaro-autosave 2 "kelvaro-autosave: --name: a name can't end in a dot or a space" \
+  --name "Snapshot %Y."
+check kelvaro-autosave 2 "kelvaro-autosave: --name: '%y' is no field" --name=%y-%m
+check kelvaro-autosave 2 "kelvaro-autosave: --autostart: must be on or off, not 'maybe'" \
+  --autostart maybe
+check kelvaro-autosave 2 "excludes" --autostart off --stop
 check kelvaro-grant 2 "kelvaro-grant: --revoke excludes --show" --revoke --show
 check kelvaro-start 2 "kelvaro-start: PROGRAM.exe is required"
 check kelvaro-stop 2 "kelvaro-stop: unexpected argument 'now'" now

@@ -426,22 +426,10 @@ int UsbConnect(const Request& request) {
     return CameraValue(camera::kUsbConnectOk, request);
 }
 
+// A command of the line, and what runs it.
 struct Command {
-    const char* name;
+    const CLI::App* app;
     Handler run;
-};
-
-const Command kCommands[] = {
-    {"snap", Snap},
-    {"status", SnapshotStatus},
-    {"connect", UsbConnect},
-    {"desc", Desc},
-    {"client", Client},
-    {"signal", Signal},
-    {"burst", Burst},
-    {"press", Press},
-    {"wait-status", WaitStatus},
-    {"wait-viewer", WaitViewer},
 };
 
 void AddTimeout(CLI::App& command, Request& request) {
@@ -449,19 +437,22 @@ void AddTimeout(CLI::App& command, Request& request) {
 }
 
 // Every command's arguments; all commands share the one usage.
-void DefineCommands(ToolCommandLine& line, Request& request) {
+std::vector<Command> DefineCommands(ToolCommandLine& line, Request& request) {
     CLI::App& snap = line.AddCommand("snap", kUsage);
     snap.add_option("FILE.raw", request.text);
     snap.add_flag("--force", request.force);
-    line.AddCommand("status", kUsage).add_option("N", request.number);
-    line.AddCommand("connect", kUsage).add_option("N", request.number);
-    line.AddCommand("desc", kUsage).add_option("TEXT", request.text);
-    line.AddCommand("client", kUsage)
-        .add_option("on|off|show", request.text)
+    CLI::App& status = line.AddCommand("status", kUsage);
+    status.add_option("N", request.number);
+    CLI::App& connect = line.AddCommand("connect", kUsage);
+    connect.add_option("N", request.number);
+    CLI::App& desc = line.AddCommand("desc", kUsage);
+    desc.add_option("TEXT", request.text);
+    CLI::App& client = line.AddCommand("client", kUsage);
+    client.add_option("on|off|show", request.text)
         ->required()
         ->check(ToolCommandLine::OneOf({"on", "off", "show"}));
-    line.AddCommand("signal", kUsage)
-        .add_option("exit|refresh|hide", request.text)
+    CLI::App& signal = line.AddCommand("signal", kUsage);
+    signal.add_option("exit|refresh|hide", request.text)
         ->required()
         ->check(ToolCommandLine::OneOf({"exit", "refresh", "hide"}));
     CLI::App& burst = line.AddCommand("burst", kUsage);
@@ -474,7 +465,18 @@ void DefineCommands(ToolCommandLine& line, Request& request) {
     CLI::App& waitStatus = line.AddCommand("wait-status", kUsage);
     waitStatus.add_option("N", request.number)->required();
     AddTimeout(waitStatus, request);
-    AddTimeout(line.AddCommand("wait-viewer", kUsage), request);
+    CLI::App& waitViewer = line.AddCommand("wait-viewer", kUsage);
+    AddTimeout(waitViewer, request);
+    return {{&snap, Snap},
+            {&status, SnapshotStatus},
+            {&connect, UsbConnect},
+            {&desc, Desc},
+            {&client, Client},
+            {&signal, Signal},
+            {&burst, Burst},
+            {&press, Press},
+            {&waitStatus, WaitStatus},
+            {&waitViewer, WaitViewer}};
 }
 
 int Main(int argc, char** argv) {
@@ -486,16 +488,15 @@ int Main(int argc, char** argv) {
     bool view32 = false;
     line.Tool().add_flag("--view32", view32);
     Request request;
-    DefineCommands(line, request);
+    const std::vector<Command> commands = DefineCommands(line, request);
     if (const std::optional<int> answered = line.Parse(argc, argv)) {
         return *answered;
     }
     if (view32) {
         g_view = KEY_WOW64_32KEY;
     }
-    const std::string given = line.Tool().get_subcommands().front()->get_name();
-    for (const Command& command : kCommands) {
-        if (given == command.name) {
+    for (const Command& command : commands) {
+        if (command.app->parsed()) {
             return command.run(request);
         }
     }

@@ -17,18 +17,18 @@ int DayOfYear(const LocalTime& t) {
 
 // The field's digits, or "" for a letter that names no field.
 std::string Field(char letter, const LocalTime& t) {
-    struct Spec {
+    struct TimeField {
         char letter;
         int digits;
         int value;
     };
-    const Spec specs[] = {{'Y', 4, t.year},      {'m', 2, t.month},  {'d', 2, t.day},
-                          {'H', 2, t.hour},      {'M', 2, t.minute}, {'S', 2, t.second},
-                          {'j', 3, DayOfYear(t)}};
-    for (const Spec& spec : specs) {
-        if (spec.letter == letter) {
+    const TimeField fields[] = {{'Y', 4, t.year},      {'m', 2, t.month},  {'d', 2, t.day},
+                                {'H', 2, t.hour},      {'M', 2, t.minute}, {'S', 2, t.second},
+                                {'j', 3, DayOfYear(t)}};
+    for (const TimeField& field : fields) {
+        if (field.letter == letter) {
             char text[16] = {};
-            std::snprintf(text, sizeof text, "%0*d", spec.digits, spec.value);
+            std::snprintf(text, sizeof text, "%0*d", field.digits, field.value);
             return text;
         }
     }

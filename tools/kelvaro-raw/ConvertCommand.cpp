@@ -32,10 +32,6 @@ void Check(const SnapshotFileResult& result) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // What OUT gets: --format's format, OUT's extension's, or BMP on standard
 // output; a name that says nothing, or says otherwise, is refused.
 ImageFileFormat FormatFor(const std::string& output, const std::optional<ImageFileFormat>& given) {
