@@ -20,11 +20,17 @@ public:
     uint64_t Seek(int64_t offset, unsigned from) override;
     uint64_t GetLength() const override;
     void Close() override;
+    // Waits until the device holds every byte written: a file that is about
+    // to be moved over another must be whole on the disk before the move
+    // is, or a power cut could leave neither the old bytes nor the new.
+    void Flush();
 
-    // Moves from over to, replacing a file that is there, in one step.
+    // Moves from over to, replacing a file that is there, in one step; on
+    // the disk when this returns (the folder's entry too).
     static void Rename(const std::string& from, const std::string& to);
     // Moves from to `to` unless a file is there already: false then, and
-    // nothing moved. Raises on any other failure.
+    // nothing moved. Raises on any other failure. On the disk when it
+    // returns true.
     static bool MoveIfFree(const std::string& from, const std::string& to);
     // Makes the folder unless it exists. Raises when it can't.
     static void MakeFolder(const std::string& path);

@@ -52,6 +52,26 @@ int OpenFlagsOf(unsigned flags) {
     return oflags | O_CLOEXEC;
 }
 
+// A moved name is on the disk once its folder is: the folder is synced too.
+// File systems that can't sync a folder (EINVAL) keep their names anyway.
+void FlushFolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        ThrowErrno(folder);
+    }
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0 && error != EINVAL) {
+        errno = error;
+        ThrowErrno(folder);
+    }
+}
+
 }  // namespace
 
 // Only regular files are read. A FIFO or device is refused before it is
@@ -147,10 +167,17 @@ void CDiskFile::Close() {
     }
 }
 
+void CDiskFile::Flush() {
+    if (::fsync(static_cast<int>(m_hFile)) != 0) {
+        ThrowErrno(m_strPath);
+    }
+}
+
 void CDiskFile::Rename(const std::string& from, const std::string& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         ThrowErrno(to);
     }
+    FlushFolderOf(to);
 }
 
 // A hard link fails when the name is taken, where rename would replace it.
@@ -162,6 +189,7 @@ bool CDiskFile::MoveIfFree(const std::string& from, const std::string& to) {
         ThrowErrno(to);
     }
     ::unlink(from.c_str());
+    FlushFolderOf(to);
     return true;
 }
 

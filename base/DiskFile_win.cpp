@@ -142,6 +142,14 @@ void CDiskFile::Close() {
     }
 }
 
+void CDiskFile::Flush() {
+    if (!FlushFileBuffers(AsHandle(m_hFile))) {
+        ThrowLastError(m_strPath);
+    }
+}
+
+// MOVEFILE_WRITE_THROUGH returns once the move is on the disk; the moved
+// file's bytes were flushed before.
 void CDiskFile::Rename(const std::string& from, const std::string& to) {
     if (!MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -75,6 +75,7 @@ void CReplacingFile::Commit() {
         } else if (m_target.linked) {
             CopyIntoTarget();  // the temporary goes with this object
         } else {
+            m_pFile->Flush();
             m_pFile->Close();
             CDiskFile::Rename(m_strTempPath, m_target.path);
             m_bMoved = true;
@@ -90,5 +91,6 @@ void CReplacingFile::CopyIntoTarget() {
     for (uint32_t n; (n = m_pFile->Read(chunk.data(), static_cast<uint32_t>(chunk.size()))) > 0;) {
         target.Write(chunk.data(), n);
     }
+    target.Flush();
     target.Close();
 }

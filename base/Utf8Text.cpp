@@ -57,3 +57,24 @@ std::string ValidUtf8(const std::string& text) {
     }
     return out;
 }
+
+std::u32string Utf8CodePoints(const std::string& text) {
+    // The payload bits a lead byte keeps, by sequence length.
+    static const uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    std::u32string out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = SequenceLength(text, at);
+        if (length == 0) {
+            out += U'\uFFFD';
+            ++at;
+            continue;
+        }
+        char32_t point = static_cast<uint8_t>(text[at]) & kLeadBits[length];
+        for (size_t i = 1; i < length; ++i) {
+            point = (point << 6) | (static_cast<uint8_t>(text[at + i]) & 0x3F);
+        }
+        out += point;
+        at += length;
+    }
+    return out;
+}

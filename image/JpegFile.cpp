@@ -24,11 +24,19 @@ void Gather(void* context, void* data, int size) {
 }
 
 constexpr int32_t kMostJpegSide = 65535;
+// stb's encoder finds a pixel at row * width * 3 + column * 3, in int: the
+// whole picture's bytes must stay below 2^31. Its other ints count blocks
+// and bits, well inside that.
+constexpr uint64_t kMostJpegPictureBytes = (uint64_t{1} << 31) - 1;
 
 }  // namespace
 
 bool FitsJpeg(int32_t width, int32_t height) {
-    return width > 0 && height > 0 && width <= kMostJpegSide && height <= kMostJpegSide;
+    if (width <= 0 || height <= 0 || width > kMostJpegSide || height > kMostJpegSide) {
+        return false;
+    }
+    return uint64_t{static_cast<uint32_t>(width)} * 3 * static_cast<uint32_t>(height) <=
+           kMostJpegPictureBytes;
 }
 
 void WriteJpegFile(CFile& file, int32_t width, int32_t height, const uint8_t* pixels, int quality) {

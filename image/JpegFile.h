@@ -14,7 +14,8 @@ constexpr int kLeastJpegQuality = 1;
 constexpr int kMostJpegQuality = 100;
 
 // True when a width x height picture can be stored as JPEG: it has pixels,
-// and each side fits the format's 16-bit fields.
+// each side fits the format's 16-bit fields, and its RGB bytes stay below
+// 2 GiB, which the encoder counts in int.
 bool FitsJpeg(int32_t width, int32_t height);
 
 // Writes the whole JPEG at the file's position; the picture must fit and

@@ -53,7 +53,8 @@ int WriteEncoded(const CSnapshotImage& image, CFile& file, ImageFileType type) {
 SnapshotFileResult TooLargeForJpeg(const std::string& path, PictureSize size) {
     return Failed(IMG_BAD_FORMAT, path,
                   "a picture of " + std::to_string(size.cx) + " x " + std::to_string(size.cy) +
-                      " can't be stored as JPEG (at most 65535 on a side); save it as BMP");
+                      " can't be stored as JPEG (at most 65535 on a side, and less than 2 GiB "
+                      "of pixels); save it as BMP");
 }
 
 std::string LowerCase(std::string text) {

@@ -1,6 +1,7 @@
 #include "RegistryReads.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 uint32_t ReadDword(RegistryApi& registry, OsHandle key, const char* name, uint32_t preset) {
@@ -33,4 +34,8 @@ bool MakeClientKeyName(const char* driverDesc, char (&name)[camera::kClientKeyNa
     const int length =
         std::snprintf(name, sizeof name, "%s%s", camera::kClientKeyPrefix, driverDesc);
     return length > 0 && length < camera::kClientKeyNameBytes;
+}
+
+bool DriverDescNamesOneKey(const char* driverDesc) {
+    return std::strchr(driverDesc, '\\') == nullptr;
 }

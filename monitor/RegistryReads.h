@@ -21,3 +21,8 @@ std::unique_ptr<char[]> ReadText(RegistryApi& registry, OsHandle key, const char
 // Writes the client key's name for a DriverDesc text into `name`; false when
 // it would not fit the buffer, since a name cut to fit would be another key.
 bool MakeClientKeyName(const char* driverDesc, char (&name)[camera::kClientKeyNameBytes]);
+
+// Any user may write DriverDesc: a backslash in it would make the client
+// key's name reach a key outside the camera maker's (the camera key itself,
+// with "ORBEX\\VXRA862"), so such a text names no client key.
+bool DriverDescNamesOneKey(const char* driverDesc);

@@ -57,10 +57,8 @@ bool CSnapshotMonitor::AnswersInThisSession() {
     return false;
 }
 
-// A backslash in DriverDesc would name a key outside the camera maker's key
-// (any user may write that value, so it is not trusted to name one).
 bool CSnapshotMonitor::DriverDescNamesOneKey(const char* driverDesc) {
-    if (std::strchr(driverDesc, '\\') == nullptr) {
+    if (::DriverDescNamesOneKey(driverDesc)) {
         return true;
     }
     m_unusableDriverDesc.Holds("DriverDesc \"" + PrintableText(driverDesc) +

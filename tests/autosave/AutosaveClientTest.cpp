@@ -436,6 +436,23 @@ TEST_F(Autosave, WaitsForMissingKeysLoggingEachReasonOnce) {
     EXPECT_FALSE(registry.HasKey(std::string(camera::kClientKeyPrefix) + "OtherCam"));
 }
 
+// Any user may write DriverDesc: "ORBEX\VXRA862" would make the camera key
+// itself the client key, whose SnapshotStatus is the driver's.
+TEST_F(Autosave, ADriverDescWithABackslashIsRefusedAndLoggedOnce) {
+    const std::string cameraAsClient = std::string(camera::kClientKeyPrefix) + "ORBEX\\VXRA862";
+    registry.AddKey(cameraAsClient);
+    SetDriverDesc("ORBEX\\VXRA862");
+    Then([] {});
+    Then([] {});
+    Then([&] { SetDriverDesc("TestCam"); });
+    Then([&] { EXPECT_EQ(Client(camera::kSnapshotCustomClient), 1u); });
+    Run();
+    EXPECT_FALSE(registry.HasValue(cameraAsClient, camera::kSnapshotCustomClient));
+    EXPECT_FALSE(registry.HasValue(cameraAsClient, camera::kSnapshotStatus));
+    EXPECT_EQ(Count("\"ORBEX\\VXRA862\" contains a backslash"), 1u)
+        << testing::PrintToString(log.lines);
+}
+
 TEST_F(Autosave, AnExitWhileWaitingForTheKeysWritesNothing) {
     registry.DeleteValue(camera::kCameraKey, camera::kDriverDesc);
     Run();

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -122,6 +123,8 @@ TEST(SnapshotFileNames, PatternsGiveTheirFieldsAndRefuseWhatWindowsCantName) {
         {"day %j of %Y", "day 060 of 2028"},
         {"Café %d.%m", "Café 29.02"},
         {"CON%m", "CON02"},
+        {"COM\u2074", "COM\u2074"},
+        {"LPT\u00B9\u00B9", "LPT\u00B9\u00B9"},
         {"photo", "photo"},
     };
     for (const Accepted& a : accepted) {
@@ -146,6 +149,9 @@ TEST(SnapshotFileNames, PatternsGiveTheirFieldsAndRefuseWhatWindowsCantName) {
         {"NUL.%Y", "device"},
         {"Com1 ", "end in a dot or a space"},
         {"lpt9", "device"},
+        {"COM\u00B9", "device"},
+        {"com\u00B2.%Y", "device"},
+        {"LPT\u00B3", "device"},
         {"%Y/%m/%d", "'/'"},
         {"a:b", "':'"},
         {"why?", "'?'"},
@@ -218,6 +224,27 @@ TEST_F(Saver, AFolderThatCantBeMadeFailsTheTake) {
     EXPECT_FALSE(read);
     EXPECT_NE(taken.outcome.detail.find(folder), std::string::npos) << taken.outcome.detail;
     CDiskFile::Remove(folder);
+}
+
+// Any user may write such a raw file; the JPEG encoder counts its bytes in
+// int. Refused from the header, before a byte of the 2 GB is read, while the
+// raw file still holds the snapshot for the viewer.
+TEST_F(Saver, APictureTooLargeForJpegFailsTheTakeForTheViewer) {
+    constexpr uint32_t kPayload = uint32_t{196608} * 10932;  // rows padded to 4 bytes
+    RawFileBuilder sparse;
+    sparse.header.width = 65535;
+    sparse.header.height = 10932;
+    sparse.header.dataSize = kPayload;
+    WriteAll(rawPath, sparse.Bytes());
+    std::filesystem::resize_file(rawPath, uint64_t{24} + kPayload);
+    RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::jpg, [] { return kNoon; });
+    bool read = false;
+    const TakeResult taken = saver.Take([&] { read = true; });
+    EXPECT_EQ(taken.outcome.kind, SaveOutcome::failed);
+    EXPECT_FALSE(read);
+    EXPECT_NE(taken.outcome.detail.find("can't be stored as JPEG"), std::string::npos)
+        << taken.outcome.detail;
+    CDiskFile::Remove(rawPath);
 }
 
 TEST(DiskFileMoves, MoveIfFreeNeverReplacesAFile) {

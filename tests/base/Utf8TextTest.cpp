@@ -26,3 +26,10 @@ TEST(ValidUtf8, KeepsWellFormedTextAndReplacesEachBadByte) {
         EXPECT_EQ(ValidUtf8(c.in), c.out) << c.name;
     }
 }
+
+TEST(Utf8CodePoints, DecodesEachLengthAndReplacesEachBadByte) {
+    EXPECT_EQ(Utf8CodePoints("a\xC2\xB9\xE5\x86\x99\xF0\x9F\x93\xB7"),
+              std::u32string(U"a\u00B9\u5199\U0001F4F7"));
+    EXPECT_EQ(Utf8CodePoints("\xB9z\xC0\xAF"), std::u32string(U"\uFFFDz\uFFFD\uFFFD"));
+    EXPECT_EQ(Utf8CodePoints(""), std::u32string());
+}

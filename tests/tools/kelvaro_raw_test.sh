@@ -386,6 +386,19 @@ expect_one_error_line "convert of a picture too large for PNG" "can't be stored 
 no_leftovers "after the refused PNG"
 rm -f huge.raw
 
+# The JPEG writer's bound: 65535 x 10932 RGB24 has sides JPEG can hold, but
+# 2.15 GB of pixels, past what its encoder counts in int (rows padded to
+# 196608 bytes).
+printf "\x18\x00\x00\x00$(le32 65535)$(le32 10932)$(le32 2149318656)$(le32 65535)$(le32 10932)" \
+  >huge.raw
+truncate -s $((24 + 2149318656)) huge.raw
+run convert huge.raw huge.jpg
+expect_rc 1 "convert of a picture too large for JPEG"
+expect_one_error_line "convert of a picture too large for JPEG" "can't be stored as JPEG"
+[ ! -e huge.jpg ] && pass || fail "a refused JPEG was written"
+no_leftovers "after the refused JPEG"
+rm -f huge.raw
+
 # A report that can't be written is a failure, said on standard error.
 $runner "$tool" info vga-800.raw >/dev/full 2>stderr.txt
 rc=$?

@@ -5,6 +5,7 @@
 
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/RegistryReads.h"
+#include "program/MessageLog.h"
 
 namespace {
 
@@ -75,6 +76,10 @@ AutosaveClient::Keys AutosaveClient::Locate() {
         keys.missing = std::string("no ") + camera::kDriverDesc +
                        " in the camera key (the driver writes it when the camera is first "
                        "plugged in)";
+    } else if (!DriverDescNamesOneKey(desc.get())) {
+        keys.missing = std::string(camera::kDriverDesc) + " \"" + PrintableText(desc.get()) +
+                       "\" contains a backslash, which would name a key outside the camera "
+                       "maker's: no client key is served (the viewer refuses it too)";
     } else if (!MakeClientKeyName(desc.get(), name)) {
         keys.missing = "the client key's name would be too long (the viewer makes no such key)";
     } else {

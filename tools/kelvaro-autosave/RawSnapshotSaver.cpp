@@ -210,6 +210,8 @@ SaveOutcome RawSnapshotSaver::Save(const TakenSnapshot& snapshot) {
                 CDiskFile::Remove(temporary);
                 return {SaveOutcome::failed, written.reason};
             }
+            // Whole on the disk before it takes a picture's name.
+            file.Flush();
             file.Close();
         }
         return MoveToFreeName(temporary, base, extension);

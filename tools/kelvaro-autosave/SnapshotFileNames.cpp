@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Utf8Text.h"
+
 namespace {
 
 bool IsLeapYear(int year) {
@@ -50,8 +52,15 @@ bool IsDeviceName(const std::string& name) {
             return true;
         }
     }
-    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-           stem[3] >= '1' && stem[3] <= '9';
+    if (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0) {
+        return false;
+    }
+    // The port's number is one code point: a digit 1 to 9, or a superscript
+    // one, two or three (U+00B9, U+00B2, U+00B3), which Windows reserves too.
+    const std::u32string number = Utf8CodePoints(stem.substr(3));
+    return number.size() == 1 &&
+           ((number[0] >= U'1' && number[0] <= U'9') || number[0] == U'\u00B9' ||
+            number[0] == U'\u00B2' || number[0] == U'\u00B3');
 }
 
 constexpr LocalTime kAnyTime = {2026, 12, 17, 12, 0, 1};
