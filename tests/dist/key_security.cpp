@@ -1,34 +1,44 @@
-// Reads and sets the access list of a key under HKLM, in SDDL, for the
-// installer's tests: Wine's keys carry no list until one is set, so a test
-// gives them the lists Windows would.
-//   key_security get PATH
-//   key_security set PATH SDDL
+// Reads and sets the access list and owner of a key under HKLM, in SDDL, and
+// plants registry links, for the installer's tests: Wine's keys carry no
+// list until one is set, so a test gives them the lists Windows would, and
+// places what a user could.
+//   key_security get PATH            the key's list
+//   key_security set PATH SDDL       sets the list (and the owner, when the
+//                                    SDDL names one)
+//   key_security owner PATH          the key's owner, as a SID
+//   key_security link PATH TARGET    makes PATH a link to HKLM\TARGET
 #include <windows.h>
 // After windows.h.
 #include <sddl.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
-int Get(HKEY key) {
+std::string DescriptorText(HKEY key, SECURITY_INFORMATION what) {
     DWORD size = 0;
-    RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+    RegGetKeySecurity(key, what, nullptr, &size);
     std::vector<BYTE> descriptor(size);
-    if (size == 0 ||
-        RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor.data(), &size) != 0) {
-        std::fputs("key_security: cannot read the list\n", stderr);
-        return 1;
-    }
     char* text = nullptr;
-    if (!ConvertSecurityDescriptorToStringSecurityDescriptorA(
-            descriptor.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+    if (size == 0 || RegGetKeySecurity(key, what, descriptor.data(), &size) != 0 ||
+        !ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor.data(), SDDL_REVISION_1,
+                                                              what, &text, nullptr)) {
+        return {};
+    }
+    std::string result = text;
+    LocalFree(text);
+    return result;
+}
+
+int Print(const std::string& text) {
+    if (text.empty()) {
+        std::fputs("key_security: cannot read the key's security\n", stderr);
         return 1;
     }
-    std::printf("%s\n", text);
-    LocalFree(text);
+    std::printf("%s\n", text.c_str());
     return 0;
 }
 
@@ -39,26 +49,64 @@ int Set(HKEY key, const char* sddl) {
         std::fprintf(stderr, "key_security: bad SDDL %s\n", sddl);
         return 1;
     }
-    const LONG result = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor);
+    SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
+    if (std::strncmp(sddl, "O:", 2) == 0) {
+        what |= OWNER_SECURITY_INFORMATION;
+    }
+    const LONG result = RegSetKeySecurity(key, what, descriptor);
     LocalFree(descriptor);
+    return result == ERROR_SUCCESS ? 0 : 1;
+}
+
+// A volatile link key whose SymbolicLinkValue holds the target's NT path,
+// in UTF-16 without a terminating NUL.
+int Link(const char* path, const char* target) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(
+            HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE,
+            KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        std::fprintf(stderr, "key_security: cannot make the link HKLM\\%s\n", path);
+        return 1;
+    }
+    std::wstring nt = L"\\Registry\\Machine\\";
+    for (const char* c = target; *c != '\0'; ++c) {
+        nt += static_cast<wchar_t>(*c);
+    }
+    const LONG result = RegSetValueExW(key, L"SymbolicLinkValue", 0, REG_LINK,
+                                       reinterpret_cast<const BYTE*>(nt.data()),
+                                       static_cast<DWORD>(nt.size() * sizeof(wchar_t)));
+    RegCloseKey(key);
     return result == ERROR_SUCCESS ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool get = argc == 3 && std::strcmp(argv[1], "get") == 0;
-    const bool set = argc == 4 && std::strcmp(argv[1], "set") == 0;
-    if (!get && !set) {
-        std::fputs("usage: key_security get PATH | set PATH SDDL\n", stderr);
+    const std::string command = argc >= 3 ? argv[1] : "";
+    if (command == "link" && argc == 4) {
+        return Link(argv[2], argv[3]);
+    }
+    const bool read = (command == "get" || command == "owner") && argc == 3;
+    if (!read && !(command == "set" && argc == 4)) {
+        std::fputs("usage: key_security get PATH | set PATH SDDL | owner PATH | link PATH TARGET\n",
+                   stderr);
         return 2;
     }
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, argv[2], 0, READ_CONTROL | WRITE_DAC, &key) != 0) {
+    const REGSAM access = READ_CONTROL | (read ? 0 : WRITE_DAC | WRITE_OWNER);
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, argv[2], 0, access, &key) != 0) {
         std::fprintf(stderr, "key_security: cannot open HKLM\\%s\n", argv[2]);
         return 1;
     }
-    const int result = get ? Get(key) : Set(key, argv[3]);
+    int result = 0;
+    if (command == "get") {
+        result = Print(DescriptorText(key, DACL_SECURITY_INFORMATION));
+    } else if (command == "owner") {
+        const std::string owner = DescriptorText(key, OWNER_SECURITY_INFORMATION);
+        result = Print(owner.size() > 2 ? owner.substr(2) : owner);
+    } else {
+        result = Set(key, argv[3]);
+    }
     RegCloseKey(key);
     return result;
 }

@@ -1,9 +1,12 @@
 // kelvaro-start: starts Kelvaro's programs with the desktop user's ordinary
 // rights, as the next logon will, even when it runs elevated (the
 // installer's last step). It asks the desktop's shell to start them, since a
-// program started by the shell gets the shell's token, not ours; where there
-// is no shell to ask (no one signed in at this desktop, or a shell without
-// that interface), it starts them itself.
+// program started by the shell gets the shell's token, not ours. Where there
+// is no shell to ask (no one signed in at this desktop, the system's session
+// 0 of a silent deployment, a shell without that interface), it starts
+// nothing: its own token may be an administrator's or the system's, and the
+// programs start at the next logon anyway. Why is logged in
+// %LOCALAPPDATA%\Kelvaro\kelvaro-start.log of the user it runs as.
 //   kelvaro-start PROGRAM.exe...   (names of files beside kelvaro-start.exe)
 #include <windows.h>
 // After windows.h.
@@ -11,13 +14,14 @@
 #include <shldisp.h>
 #include <shlobj.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/Win32Text.h"
 #include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
+#include "program/Console.h"
+#include "program/LogFile.h"
 #include "program/ProgramFolder.h"
 #include "program/ToolCommandLine.h"
 
@@ -109,20 +113,6 @@ bool StartThroughShell(IShellDispatch2* shell, const std::wstring& program) {
     return SUCCEEDED(result);
 }
 
-bool StartDirectly(const std::wstring& program) {
-    std::wstring commandLine = L"\"" + program + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
-}
-
 int Main(int argc, char** argv) {
     ToolCommandLine line("kelvaro-start", kUsage);
     std::vector<std::string> names;
@@ -130,23 +120,29 @@ int Main(int argc, char** argv) {
     if (const std::optional<int> answered = line.Parse(argc, argv)) {
         return *answered;
     }
-    const ComScope com;
-    ComPointer<IShellDispatch2> shell;
-    const bool haveShell = DesktopShell(shell);
-    int failures = 0;
+    LogFile log("kelvaro-start", LogFilePath("kelvaro-start.log"));
     for (const std::string& name : names) {
         if (name.find_first_of("\\/:") != std::string::npos) {
-            std::fprintf(stderr, "kelvaro-start: %s: only a program of Kelvaro's folder\n",
-                         name.c_str());
-            ++failures;
+            log.Line(name + ": only a program of Kelvaro's folder");
+            return kExitFailed;
+        }
+    }
+    const ComScope com;
+    ComPointer<IShellDispatch2> shell;
+    if (!DesktopShell(shell)) {
+        log.Line(
+            "no desktop shell answered (no one signed in at this desktop, or a deployment "
+            "as the system): nothing started, since that would be with this program's own "
+            "rights; the programs start at the next logon");
+        return kExitOk;
+    }
+    int failures = 0;
+    for (const std::string& name : names) {
+        if (StartThroughShell(shell.Get(), ProgramFolder() + WideFromUtf8(name))) {
+            log.Line("asked the desktop shell to start " + name);
             continue;
         }
-        const std::wstring program = ProgramFolder() + WideFromUtf8(name);
-        if ((haveShell && StartThroughShell(shell.Get(), program)) || StartDirectly(program)) {
-            continue;
-        }
-        std::fprintf(stderr, "kelvaro-start: cannot start %s (error %lu)\n", name.c_str(),
-                     GetLastError());
+        log.Line("the desktop shell could not start " + name);
         ++failures;
     }
     return failures == 0 ? kExitOk : kExitFailed;
@@ -155,6 +151,7 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ConnectToConsole();
     Utf8Arguments arguments(argc, argv);
     return Main(arguments.Count(), arguments.Argv());
 }

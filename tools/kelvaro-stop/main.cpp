@@ -15,6 +15,7 @@
 #include "monitor/CameraDriverInterface.h"
 #include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
+#include "program/Console.h"
 #include "program/ProgramFolder.h"
 #include "program/ToolCommandLine.h"
 
@@ -118,6 +119,7 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ConnectToConsole();
     Utf8Arguments arguments(argc, argv);
     return Main(arguments.Count(), arguments.Argv());
 }
