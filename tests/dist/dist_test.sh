@@ -14,6 +14,14 @@ work=$root/build/dist-test
 
 source "$root/tests/dist/checks.sh"
 
+# The PE optional header's Subsystem field (2 Windows, 3 console), at the
+# same offset in PE32 and PE32+.
+pe_subsystem() {
+  local header
+  header=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  od -An -tu2 -j$((header + 24 + 68)) -N2 "$1" | tr -d ' '
+}
+
 # Every executable starts: the tools answer --version, the viewer is driven
 # by the win64 build's probe (through the 32-bit registry view for win32).
 starts() {
@@ -68,6 +76,15 @@ for arch in win32 win64; do
   mkdir -p "$work/$arch" && unzip -q "$dist/kelvaro-$version-$arch.zip" -d "$work/$arch-zip" &&
     mv "$work/$arch-zip/$top"/* "$work/$arch/"
   check "$arch README.txt ends Kelvaro with kelvaro-stop" grep -q "run kelvaro-stop.exe" "$work/$arch/README.txt"
+  for exe in "$work/$arch"/*.exe; do
+    name=$(basename "$exe")
+    case "$name" in
+      camsim.exe | kelvaro-raw.exe) want=3 ;;  # console tools
+      *) want=2 ;;                              # run by the installer, or windows of their own
+    esac
+    check "$arch $name is built for the $([ $want = 2 ] && echo Windows || echo console) subsystem" \
+      [ "$(pe_subsystem "$exe")" = "$want" ]
+  done
 done
 
 # The packages' tables.
@@ -86,14 +103,26 @@ for arch in x86 x64; do
   check "$arch: the Run values" [ "$(table Registry "$arch" | grep -c 'CurrentVersion\\Run')" -eq 2 ]
   check "$arch: Keep every snapshot, off by default" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' Feature | grep -q 'Autosave.*Keep every snapshot.*1000'"
-  check "$arch: stop, grant, take back and start; the README's path for Add/Remove" \
-    [ "$(table CustomAction "$arch" | tail -n +4 | cut -f1 | sort | tr '\n' ' ')" = "GrantAccess RevokeAccess SetReadme StartAutosave StartViewer StopKelvaro " ]
+  check "$arch: stop, grant, take back, their undoing and start; the README's path for Add/Remove" \
+    [ "$(table CustomAction "$arch" | tail -n +4 | cut -f1 | sort | tr '\n' ' ')" = "GrantAccess RevokeAccess SetReadme StartAutosave StartViewer StopKelvaro UndoGrant UndoRevoke " ]
   check "$arch: stop before the files in use are looked for" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' InstallExecuteSequence | tr -d '\r' | awk -F'\t' '\$1 == \"StopKelvaro\" { s = \$3 } \$1 == \"InstallValidate\" { v = \$3 } END { exit !(s != \"\" && s < v) }'"
   # msidbCustomActionTypeInScript 0x400 and msidbCustomActionTypeNoImpersonate 0x800.
   grant_type=$(table CustomAction "$arch" | awk -F'\t' '$1 == "GrantAccess" { print $2 }')
   check "$arch: grants elevated, as the system (deferred, no impersonation)" \
     [ $((${grant_type:-0} & 0xC00)) -eq $((0xC00)) ]
+  # msidbCustomActionTypeRollback 0x100, on top of deferred and no impersonation.
+  type_of() { table CustomAction "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $2 }'; }
+  sequence_of() { table InstallExecuteSequence "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $3 }'; }
+  undoes() {
+    [ $(($(type_of "$1") & 0xD00)) -eq $((0xD00)) ] &&
+      [ $(($(sequence_of "$1") + 1)) -eq "$(sequence_of "$2")" ] &&
+      [ "$(table CustomAction "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $4 }')" = "$3" ]
+  }
+  check "$arch: UndoGrant runs --undo on rollback alone, as the system, right before GrantAccess" \
+    undoes UndoGrant GrantAccess --undo
+  check "$arch: UndoRevoke grants again on rollback alone, as the system, right before RevokeAccess" \
+    undoes UndoRevoke RevokeAccess ""
   check "$arch: the auto-saver is started only when it stays installed" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' InstallExecuteSequence | grep -q '^StartAutosave.*NOT &Autosave=2'"
   check "$arch: upgrades in place" bash -c "msiinfo export '$dist/kelvaro-$version-$arch.msi' Upgrade | grep -q WIX_UPGRADE_DETECTED"
@@ -107,9 +136,26 @@ check "x64 has no such condition" bash -c \
 
 "$root/scripts/wine-bench" run "$0" --bench || failures=$((failures + 1))
 
-# Install, upgrade and uninstall in a fresh prefix.
+# The newer package is signed with a throwaway certificate: each signature
+# checks against it, and the upgrade installs the signed package.
 newer=$(awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }' <<<"$version")
-"$root/scripts/dist" --version "$newer" --out "$work/newer" --only x64 >/dev/null
+certs=$work/certs
+mkdir -p "$certs" && chmod 700 "$certs"
+head -c 24 /dev/urandom | base64 >"$certs/password"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Kelvaro test signer" \
+  -addext extendedKeyUsage=codeSigning -keyout "$certs/key.pem" -out "$certs/cert.pem" 2>/dev/null
+openssl pkcs12 -export -inkey "$certs/key.pem" -in "$certs/cert.pem" -out "$certs/signer.pfx" \
+  -passout "file:$certs/password"
+KELVARO_SIGN_PFX=$certs/signer.pfx KELVARO_SIGN_PASSWORD_FILE=$certs/password \
+  "$root/scripts/dist" --version "$newer" --out "$work/newer" --only x64 >/dev/null
+signed() { osslsigncode verify -CAfile "$certs/cert.pem" -in "$1" >/dev/null 2>&1; }
+for file in "$work/newer/stage-win64"/*.exe "$work/newer/kelvaro-$newer-x64.msi"; do
+  check "signed: $(basename "$file")" signed "$file"
+done
+check "the unsigned packages carry no signature" bash -c "! osslsigncode verify -in '$dist/kelvaro-$version-x64.msi' >/dev/null 2>&1"
+check "the password is in no package" bash -c "! grep -rqF \"\$(cat '$certs/password')\" '$work/newer'"
+
+# Install, upgrade and uninstall in a fresh prefix.
 "$root/build/host/tools/kelvaro-testcard" "$work/card.bmp" 640 480
 "$root/build/host/tools/kelvaro-raw" pack "$work/card.bmp" "$work/card.raw" --format i420 --output 800x600
 rm -rf "$root/build/wineprefix-install"

@@ -42,8 +42,17 @@ not_listed() { ! listed; }
 
 camera_key='SOFTWARE\Quelbrin\ORBEX\VXRA862'
 parent_key='SOFTWARE\Quelbrin'
-# Windows' list for keys under SOFTWARE, which Wine's keys lack.
-default_list='D:(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;KR;;;BU)'
+# Windows' owner and list for keys under SOFTWARE, which Wine's keys lack.
+# (Wine gives a key whose list is set alone a new owner, the token's group.)
+default_list='O:BAD:(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;KR;;;BU)'
+grant_log="$WINEPREFIX/drive_c/ProgramData/Kelvaro/kelvaro-grant.log"
+logged() { grep -qF "$1" "$grant_log" 2>/dev/null; }
+# A key any user could have made: another key of HKLM that a link leads to.
+victim_key='SOFTWARE\Victim'
+victim_stays() {
+  [ "$(keys get "$victim_key")" = "D:(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;KR;;;BU)" ] &&
+    w reg query "HKLM\\$victim_key" /v Keep 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ.*yes'
+}
 keys() { w "$key_security" "$@"; }
 # The installed grant program's view of both keys' lists.
 shown() { w "$dir/kelvaro-grant.exe" --show 2>/dev/null | tr -d '\r'; }
@@ -66,6 +75,25 @@ w reg add "HKLM\\$camera_key" /v SnapShotStatus /t REG_DWORD /d 2 /f >/dev/null 
 keys set "$parent_key" "$default_list"
 keys set "$camera_key" "$default_list"
 software_list=$(keys get SOFTWARE)
+w reg add "HKLM\\$victim_key" /v Keep /t REG_SZ /d yes /f >/dev/null 2>&1
+keys set "$victim_key" "$default_list"
+
+# A copy of the package that fails right after the grant (a deferred action
+# exiting 2): the rollback must leave every list, key and file as before.
+failing=$(dirname "$msi")/failing-after-grant.msi
+cp "$msi" "$failing"
+msibuild "$failing" -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('FailAfterGrant', 3090, 'KelvaroGrantExe', '--no-such-option')"
+msibuild "$failing" -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('FailAfterGrant', 'NOT REMOVE=\"ALL\"', 4003)"
+lists_before="$(keys get "$parent_key") $(keys get "$camera_key")"
+w msiexec /i "$(windows_path "$failing")" /qn ADDLOCAL=Main,Autosave
+check "a package failing after the grant fails" [ $? -ne 0 ]
+check "its grant ran, then its rollback" logged "undid the last grant"
+check "the rollback left both keys' lists as before" \
+  [ "$(keys get "$parent_key") $(keys get "$camera_key")" = "$lists_before" ]
+check "and no HKLM\\SOFTWARE\\Kelvaro" bash -c "! '$KELVARO_WINE64' reg query 'HKLM\\SOFTWARE\\Kelvaro' >/dev/null 2>&1"
+check "and no files" [ ! -e "$dir" ]
+check "and no Add/Remove Programs entry" not_listed
+rm -f "$failing"
 
 w msiexec /i "$(windows_path "$msi")" /qn ADDLOCAL=Main,Autosave
 check "msiexec /i exits 0" [ $? -eq 0 ]
@@ -76,6 +104,21 @@ keys set "$camera_key" "$default_list"
 check "grants removed by hand are gone" no_grants
 w "$dir/kelvaro-grant.exe" >/dev/null 2>&1
 check "kelvaro-grant restores them" granted_exactly
+# Keys a user could have made under the vendor key: a link to another key,
+# and a client key of its own, which it owns. A repair by hand refuses the
+# link and takes the client key over.
+keys link "$parent_key\\LinkedCam" "$victim_key"
+w reg add "HKLM\\$parent_key\\UserCam" /f >/dev/null 2>&1
+keys set "$parent_key\\UserCam" 'O:S-1-5-21-0-0-0-1000D:(A;;KA;;;S-1-5-21-0-0-0-1000)'
+w "$dir/kelvaro-grant.exe" >/dev/null 2>&1
+check "a repair leaves a linked key's target alone" victim_stays
+check "and logs the refusal" logged "LinkedCam is a registry link"
+check "a client key a user owned is owned by Administrators" [ "$(keys owner "$parent_key\\UserCam")" = BA ]
+check "with the client key's list" \
+  [ "$(keys get "$parent_key\\UserCam")" = "D:P(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;CCDCLCSWRPRC;;;BU)" ]
+check "the vendor key limits what users get on keys they make there" bash -c \
+  "'$KELVARO_WINE64' '$dir/kelvaro-grant.exe' --show 2>/dev/null | tr -d '\r' | grep -q 'deny S-1-3-0 0x000c0020 passed on to subkeys only' &&
+   '$KELVARO_WINE64' '$dir/kelvaro-grant.exe' --show 2>/dev/null | tr -d '\r' | grep -q 'allow S-1-3-4 0x0002001f passed on to subkeys only'"
 # Wine's msiexec /fa reinstalls files but runs no custom action; a change
 # of features is the maintenance transaction it does run them in.
 keys set "$camera_key" "$default_list"
@@ -146,7 +189,24 @@ users_entries() {
   done
 }
 check "the grants are taken back" no_grants
+no_limits() { ! keys get "$parent_key" | grep -q 'S-1-3-'; }
+check "and the limits on users' own keys" no_limits
 check "the driver's keys and values stay" driver_values_stay
+check "a linked key's target stays through the uninstall" victim_stays
+
+# The camera key itself made a link, as a user could once the driver's key
+# is gone: grant and revoke leave the target alone and log the refusal.
+build_grant=$(dirname "$key_security")/../tools/kelvaro-grant.exe
+w reg delete "HKLM\\$camera_key" /f >/dev/null 2>&1
+w reg delete "HKLM\\SOFTWARE\\Quelbrin\\ORBEX" /f >/dev/null 2>&1
+w reg add "HKLM\\SOFTWARE\\Quelbrin\\ORBEX" /f >/dev/null 2>&1
+keys set 'SOFTWARE\Quelbrin\ORBEX' "$default_list"
+keys link "$camera_key" "$victim_key"
+w "$build_grant" >/dev/null 2>&1
+check "a grant through a linked camera key leaves its target alone" victim_stays
+check "and logs the refusal" logged "VXRA862 is a registry link"
+w "$build_grant" --revoke >/dev/null 2>&1
+check "so does the revoke" victim_stays
 
 x86_dir="$WINEPREFIX/drive_c/Program Files (x86)/Kelvaro"
 w msiexec /i "$(windows_path "$x86")" /qn
