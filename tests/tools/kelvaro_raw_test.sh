@@ -126,11 +126,15 @@ cp small.bmp offset-zero.bmp && patch_le32 offset-zero.bmp 10 '\x00\x00\x00\x00'
 # Files pack can't take say why, and how to convert them.
 convert -size 48x32 plasma:fractal -seed 5 -type Palette -compress RLE BMP3:rle.bmp
 printf 'BM0000' >stub.bmp
+# A Huffman table of 17 codes of each length, 272 in all: stb_image 2.27
+# would write past its table.
+printf '\xff\xd8\xff\xc4\x00\x13\x00\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\xff\xd9' >huffman.jpg
 for bad in "text.bmp:not a BMP, PNG or JPEG picture" "text.bmp:magick IN" \
   "stub.bmp:the BMP file ends inside its headers" \
   "missing.bmp:missing.bmp" "rle.bmp:run-length compressed BMPs can't be packed" \
   "wraps.bmp:says 4294967295 bytes" "wraps-less.bmp:says 4294967283 bytes" \
-  "offset-zero.bmp:would start at byte 0, inside its own headers"; do
+  "offset-zero.bmp:would start at byte 0, inside its own headers" \
+  "huffman.jpg:Huffman table holds 272 codes"; do
   file=${bad%%:*}
   run pack "$file" bad.raw
   expect_rc 1 "pack $file"

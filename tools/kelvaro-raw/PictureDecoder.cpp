@@ -1,5 +1,6 @@
 #include "PictureDecoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -64,6 +65,54 @@ void CheckBmpHeaders(const std::vector<uint8_t>& file) {
     }
 }
 
+// The installed stb_image (2.27) takes a Huffman table's 16 code counts on
+// trust and writes past its 257 code sizes when they sum past 256, which a
+// JPEG table can never hold (later stb versions refuse it; found here by
+// fuzzing). Every table is checked first: each DHT segment, wherever it
+// stands, since a progressive JPEG may bring new tables between its scans.
+void CheckJpegTables(const std::vector<uint8_t>& file) {
+    constexpr uint8_t kDefineHuffmanTables = 0xC4;
+    constexpr uint8_t kEndOfImage = 0xD9;
+    size_t at = 2;  // past the start-of-image marker
+    while (at + 1 < file.size()) {
+        if (file[at] != 0xFF) {
+            ++at;  // entropy-coded data, or bytes stb skips too
+            continue;
+        }
+        const uint8_t marker = file[at + 1];
+        // Stuffed zero bytes, fill bytes and restart markers stand alone.
+        if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7) ||
+            marker == 0x01) {
+            at += marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        if (marker == kEndOfImage || at + 3 >= file.size()) {
+            return;
+        }
+        const size_t length = size_t{file[at + 2]} << 8 | file[at + 3];
+        const size_t end = std::min(file.size(), at + 2 + length);
+        if (marker == kDefineHuffmanTables) {
+            // Read as stb reads it: tables until the length runs out, even
+            // past the segment's end (bytes past the file's end read as 0).
+            const auto byte = [&](size_t i) { return i < file.size() ? file[i] : 0; };
+            long remaining = static_cast<long>(length) - 2;
+            for (size_t table = at + 4; remaining > 0;) {
+                size_t codes = 0;
+                for (size_t i = 1; i <= 16; ++i) {
+                    codes += byte(table + i);
+                }
+                if (codes > 256) {
+                    Refuse("the JPEG's Huffman table holds " + std::to_string(codes) +
+                           " codes, more than the 256 a table can" + kHowToConvert);
+                }
+                table += 17 + codes;
+                remaining -= static_cast<long>(17 + codes);
+            }
+        }
+        at = end;  // past a scan's header, its coded data is scanned byte by byte
+    }
+}
+
 }  // namespace
 
 BgrPicture DecodePicture(const std::vector<uint8_t>& file) {
@@ -73,6 +122,8 @@ BgrPicture DecodePicture(const std::vector<uint8_t>& file) {
     }
     if (bmp) {
         CheckBmpHeaders(file);
+    } else if (file[0] == 0xFF) {
+        CheckJpegTables(file);
     }
     const int length = static_cast<int>(file.size());
     int width = 0;
