@@ -114,8 +114,12 @@ for arch in x86 x64; do
   # msidbCustomActionTypeRollback 0x100, on top of deferred and no impersonation.
   type_of() { table CustomAction "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $2 }'; }
   sequence_of() { table InstallExecuteSequence "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $3 }'; }
+  # An EXE of the Binary table (type 2), which a rollback finds whatever
+  # became of the installed files.
   undoes() {
-    [ $(($(type_of "$1") & 0xD00)) -eq $((0xD00)) ] &&
+    [ $(($(type_of "$1") & 0xD3F)) -eq $((0xD02)) ] &&
+      [ "$(table CustomAction "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $3 }')" = GrantTool ] &&
+      msiinfo streams "$dist/kelvaro-$version-$arch.msi" | grep -qx Binary.GrantTool &&
       [ $(($(sequence_of "$1") + 1)) -eq "$(sequence_of "$2")" ] &&
       [ "$(table CustomAction "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $4 }')" = "$3" ]
   }

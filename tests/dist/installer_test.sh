@@ -50,10 +50,12 @@ logged() { grep -qF "$1" "$grant_log" 2>/dev/null; }
 # A key any user could have made: another key of HKLM that a link leads to.
 victim_key='SOFTWARE\Victim'
 victim_stays() {
-  [ "$(keys get "$victim_key")" = "D:(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;KR;;;BU)" ] &&
+  [ "$(key_text get "$victim_key")" = "D:(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;KR;;;BU)" ] &&
     w reg query "HKLM\\$victim_key" /v Keep 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ.*yes'
 }
 keys() { w "$key_security" "$@"; }
+# What key_security prints, without Wine's carriage returns.
+key_text() { keys "$@" | tr -d '\r'; }
 # The installed grant program's view of both keys' lists.
 shown() { w "$dir/kelvaro-grant.exe" --show 2>/dev/null | tr -d '\r'; }
 # Users' own entries (not inherited, not passed on), one "KEY MASK" a line.
@@ -113,9 +115,9 @@ keys set "$parent_key\\UserCam" 'O:S-1-5-21-0-0-0-1000D:(A;;KA;;;S-1-5-21-0-0-0-
 w "$dir/kelvaro-grant.exe" >/dev/null 2>&1
 check "a repair leaves a linked key's target alone" victim_stays
 check "and logs the refusal" logged "LinkedCam is a registry link"
-check "a client key a user owned is owned by Administrators" [ "$(keys owner "$parent_key\\UserCam")" = BA ]
+check "a client key a user owned is owned by Administrators" [ "$(key_text owner "$parent_key\\UserCam")" = BA ]
 check "with the client key's list" \
-  [ "$(keys get "$parent_key\\UserCam")" = "D:P(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;CCDCLCSWRPRC;;;BU)" ]
+  [ "$(key_text get "$parent_key\\UserCam")" = "D:P(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;CCDCLCSWRPRC;;;BU)" ]
 check "the vendor key limits what users get on keys they make there" bash -c \
   "'$KELVARO_WINE64' '$dir/kelvaro-grant.exe' --show 2>/dev/null | tr -d '\r' | grep -q 'deny S-1-3-0 0x000c0020 passed on to subkeys only' &&
    '$KELVARO_WINE64' '$dir/kelvaro-grant.exe' --show 2>/dev/null | tr -d '\r' | grep -q 'allow S-1-3-4 0x0002001f passed on to subkeys only'"
