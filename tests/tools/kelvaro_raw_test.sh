@@ -376,32 +376,27 @@ if [ -z "$runner" ]; then
   no_leftovers "after the special targets"
 fi
 
-# A picture too large for the PNG writer is refused from its header, before
-# it is loaded: a sparse 20000 x 27000 RGB24 file, 1.62 GB that cost no disk.
+# A picture too large for a writer is refused from its header, before it is
+# loaded: a sparse RGB24 file that costs no disk.
 le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) \
   $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
-printf "\x18\x00\x00\x00$(le32 20000)$(le32 27000)$(le32 1620000000)$(le32 20000)$(le32 27000)" \
-  >huge.raw
-truncate -s $((24 + 1620000000)) huge.raw
-run convert huge.raw huge.png
-expect_rc 1 "convert of a picture too large for PNG"
-expect_one_error_line "convert of a picture too large for PNG" "can't be stored as PNG"
-[ ! -e huge.png ] && pass || fail "a refused PNG was written"
-no_leftovers "after the refused PNG"
-rm -f huge.raw
-
-# The JPEG writer's bound: 65535 x 10932 RGB24 has sides JPEG can hold, but
-# 2.15 GB of pixels, past what its encoder counts in int (rows padded to
-# 196608 bytes).
-printf "\x18\x00\x00\x00$(le32 65535)$(le32 10932)$(le32 2149318656)$(le32 65535)$(le32 10932)" \
-  >huge.raw
-truncate -s $((24 + 2149318656)) huge.raw
-run convert huge.raw huge.jpg
-expect_rc 1 "convert of a picture too large for JPEG"
-expect_one_error_line "convert of a picture too large for JPEG" "can't be stored as JPEG"
-[ ! -e huge.jpg ] && pass || fail "a refused JPEG was written"
-no_leftovers "after the refused JPEG"
-rm -f huge.raw
+refused_from_header() {
+  local width=$1 height=$2 payload=$3 name=$4 format=$5
+  printf "\x18\x00\x00\x00$(le32 "$width")$(le32 "$height")$(le32 "$payload")$(le32 "$width")$(le32 "$height")" \
+    >huge.raw
+  truncate -s $((24 + payload)) huge.raw
+  run convert huge.raw "$name"
+  expect_rc 1 "convert of a picture too large for $format"
+  expect_one_error_line "convert of a picture too large for $format" "can't be stored as $format"
+  [ ! -e "$name" ] && pass || fail "a refused $format was written"
+  no_leftovers "after the refused $format"
+  rm -f huge.raw
+}
+# 20000 x 27000: 1.62 GB of rows, past PNG's 900 MiB.
+refused_from_header 20000 27000 1620000000 huge.png PNG
+# 65535 x 10932: sides JPEG can hold, but 2.15 GB of pixels, past what its
+# encoder counts in int (rows padded to 196608 bytes).
+refused_from_header 65535 10932 2149318656 huge.jpg JPEG
 
 # A report that can't be written is a failure, said on standard error.
 $runner "$tool" info vga-800.raw >/dev/full 2>stderr.txt
