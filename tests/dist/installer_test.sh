@@ -196,9 +196,19 @@ check "and the limits on users' own keys" no_limits
 check "the driver's keys and values stay" driver_values_stay
 check "a linked key's target stays through the uninstall" victim_stays
 
+# Rights the driver's own list gave Users stay through a grant and its
+# revoke: Users could query the key before, and still can after.
+build_grant=$(dirname "$key_security")/../tools/kelvaro-grant.exe
+keys set "$camera_key" 'O:BAD:(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;KR;;;BU)(A;;0x1;;;BU)'
+w "$build_grant" >/dev/null 2>&1
+check "a grant widens the driver's own Users entry" \
+  bash -c "'$KELVARO_WINE64' '$build_grant' --show 2>/dev/null | tr -d '\r' | grep -qx '  allow S-1-5-32-545 0x00000013'"
+w "$build_grant" --revoke >/dev/null 2>&1
+check "its revoke gives it back the rights it had" \
+  [ "$(key_text get "$camera_key")" = "D:(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;KR;;;BU)(A;;CC;;;BU)" ]
+
 # The camera key itself made a link, as a user could once the driver's key
 # is gone: grant and revoke leave the target alone and log the refusal.
-build_grant=$(dirname "$key_security")/../tools/kelvaro-grant.exe
 w reg delete "HKLM\\$camera_key" /f >/dev/null 2>&1
 w reg delete "HKLM\\SOFTWARE\\Quelbrin\\ORBEX" /f >/dev/null 2>&1
 w reg add "HKLM\\SOFTWARE\\Quelbrin\\ORBEX" /f >/dev/null 2>&1
