@@ -1,10 +1,13 @@
 #include "Window.h"
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <mutex>
 #include <set>
 #include <string>
+
+#include "base/SystemErrorText.h"
 
 namespace {
 
@@ -12,14 +15,24 @@ HINSTANCE ModuleInstance() {
     return GetModuleHandleA(nullptr);
 }
 
+void StandardErrorSink(const std::string& line) {
+    std::fprintf(stderr, "kelvaro: %s\n", line.c_str());
+}
+
+std::atomic<Win32FailureSink> g_failureSink{&StandardErrorSink};
+
 }  // namespace
 
+void SetWin32FailureSink(Win32FailureSink sink) {
+    g_failureSink = sink != nullptr ? sink : &StandardErrorSink;
+}
+
 void LogWin32Failure(const char* call, DWORD error) {
-    char line[160];
-    std::snprintf(line, sizeof line, "kelvaro: %s failed, error %lu\n", call,
-                  static_cast<unsigned long>(error));
-    OutputDebugStringA(line);
-    std::fputs(line, stderr);
+    const std::string line = std::string(call) +
+                             " failed: " + SystemErrorText(static_cast<long>(error)) + " (error " +
+                             std::to_string(error) + ")";
+    OutputDebugStringA(("kelvaro: " + line + "\n").c_str());
+    g_failureSink.load()(line);
 }
 
 const char* RegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {

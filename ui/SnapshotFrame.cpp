@@ -107,16 +107,18 @@ int CSnapshotFrame::OnCreate(CREATESTRUCTA* cs) {
 // Where an event already exists, CreateEventA opens it; a signal left in it
 // is dropped by the reset.
 void CSnapshotFrame::CreateEvents() {
-    m_hExitEvent = CreateEventA(nullptr, FALSE, FALSE, camera::kExitEvent);
-    m_hRefreshEvent = CreateEventA(nullptr, TRUE, FALSE, camera::kRefreshEvent);
-    m_hHideEvent = CreateEventA(nullptr, FALSE, FALSE, camera::kHideEvent);
-    for (OsHandle event : {m_hExitEvent, m_hRefreshEvent, m_hHideEvent}) {
+    const auto named = [](BOOL manualReset, const char* name) -> OsHandle {
+        const HANDLE event = CreateEventA(nullptr, manualReset, FALSE, name);
         if (event == nullptr) {
-            LogWin32Failure("CreateEventA", GetLastError());
+            LogWin32Failure((std::string("CreateEventA \"") + name + "\"").c_str(), GetLastError());
         } else {
             ResetEvent(event);
         }
-    }
+        return event;
+    };
+    m_hExitEvent = named(FALSE, camera::kExitEvent);
+    m_hRefreshEvent = named(TRUE, camera::kRefreshEvent);
+    m_hHideEvent = named(FALSE, camera::kHideEvent);
     // Without it the monitor polls, as it always did.
     m_hCameraChangeEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     if (m_hCameraChangeEvent == nullptr) {

@@ -117,6 +117,27 @@ protected:
 
 }  // namespace
 
+// A window-layer call that fails at a hidden start reaches kelvaro.log: a
+// mutex holding the refresh event's name makes CreateEventA fail on an
+// object of the wrong kind.
+TEST(ViewerFailures, ACallThatFailsAtAHiddenStartIsInTheLog) {
+    ViewerProbe probe;
+    probe.Camsim("signal exit");  // a viewer left over by another run
+    const std::string log = KelvaroLogPath("kelvaro.log");
+    const size_t start = ReadWholeFile(log).size();
+    const HANDLE squatter = CreateMutexA(nullptr, FALSE, camera::kRefreshEvent);
+    ASSERT_NE(squatter, nullptr);
+    probe.Start();
+    // ERROR_INVALID_HANDLE, Windows' answer for a name of another kind.
+    EXPECT_TRUE(Eventually([&] {
+        const std::string text = FileTextSince(log, start);
+        const size_t line = text.find("CreateEventA \"SnapshotRefreshEventA862\" failed: ");
+        return line != std::string::npos && text.find("(error 6)", line) != std::string::npos;
+    })) << FileTextSince(log, start);
+    probe.Stop();
+    CloseHandle(squatter);
+}
+
 TEST_F(Viewer, StartsHiddenAndRunsAsOneInstance) {
     Sleep(1000);  // a few polls
     EXPECT_NE(probe.Frame(), nullptr);
