@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "UpscaleKernels.h"
+#include "DoublingStep.h"
 
 namespace {
 

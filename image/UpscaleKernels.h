@@ -24,17 +24,9 @@
 #include <cstdint>
 
 #include "CpuFeatures.h"
+#include "DoublingStep.h"
 #include "StretchPlan.h"
 
-constexpr int32_t kDoublingStep = 16;
-constexpr int32_t kDoublingReadsPast = 7;
-
-// How many source pixels of a line the kernels can double where they lie.
-constexpr int32_t DoubledSourcePixels(int32_t nIn) {
-    return nIn * 3 < kDoublingReadsPast
-               ? 0
-               : (nIn * 3 - kDoublingReadsPast) / (3 * kDoublingStep) * kDoublingStep;
-}
 
 using StretchKernel = void (*)(const uint8_t* in, uint8_t* out, const StretchPlan& plan);
 using DoubleKernel = void (*)(const uint8_t* in, uint8_t* out, int32_t pixels);
