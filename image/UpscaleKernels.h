@@ -27,7 +27,6 @@
 #include "DoublingStep.h"
 #include "StretchPlan.h"
 
-
 using StretchKernel = void (*)(const uint8_t* in, uint8_t* out, const StretchPlan& plan);
 using DoubleKernel = void (*)(const uint8_t* in, uint8_t* out, int32_t pixels);
 using DoubleAndHalfwayKernel = void (*)(const uint8_t* in, uint8_t* out, const uint8_t* below,
