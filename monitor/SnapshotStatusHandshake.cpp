@@ -7,7 +7,6 @@
 // Only the viewer of the session at the physical console answers; in any
 // other session the monitor stays passive and touches nothing.
 #include <cstdio>
-#include <cstring>
 
 #include "CameraDriverInterface.h"
 #include "MonitorHandles.h"

@@ -52,5 +52,6 @@ std::string LogFilePath(const std::string& fileName);
 // system. The folder is made with a list that lets only SYSTEM and
 // Administrators write in it; one that is there already must be no link
 // and be owned by either of them (or by this process's own user), or any
-// user could have placed it to steer the writes. Empty when there is no such folder.
+// user could have placed it to steer the writes. Empty when there is no
+// such folder.
 std::string MachineLogFilePath(const std::string& fileName);

@@ -18,9 +18,10 @@ UniqueHkey OpenClientKey(const std::string& path, REGSAM access) {
                              ")"};
     }
     if (IsLink(key.Get())) {
-        throw KeyRefused{{"HKLM\\" + path +
-                          " is a registry link, which a user may have made: it is left alone, "
-                          "and nothing behind it is touched"}};
+        throw KeyAccessError{"HKLM\\" + path +
+                                 " is a registry link, which a user may have made: it is left "
+                                 "alone, and nothing behind it is touched",
+                             true};
     }
     return key;
 }

@@ -30,5 +30,5 @@ extern const char kRepairedClientKey[];
 bool ClientKeyIsTrusted(const std::string& path);
 
 // Gives the key Administrators as owner and the repaired list. Raises
-// KeyRefused for a registry link, which is never followed.
+// a refusal (KeyAccessError::refused) for a registry link, which is never followed.
 void RepairClientKey(const std::string& path);

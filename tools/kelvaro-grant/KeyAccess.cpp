@@ -72,15 +72,17 @@ UniqueHkey OpenChecked(HKEY parent, const std::string& name, const std::string& 
         Fail("cannot open", path, result);
     }
     if (IsLink(key.Get())) {
-        throw KeyRefused{{"HKLM\\" + path +
-                          " is a registry link, which a user may have made: nothing is done "
-                          "there or behind it"}};
+        throw KeyAccessError{"HKLM\\" + path +
+                                 " is a registry link, which a user may have made: nothing is "
+                                 "done there or behind it",
+                             true};
     }
     const std::string owner = OwnerOf(key.Get());
     if (!IsTrustedOwner(owner)) {
-        throw KeyRefused{{"HKLM\\" + path + " is owned by " + owner +
-                          ", not by SYSTEM, Administrators or TrustedInstaller: a user may have "
-                          "made it, and nothing is done there or below it"}};
+        throw KeyAccessError{"HKLM\\" + path + " is owned by " + owner +
+                                 ", not by SYSTEM, Administrators or TrustedInstaller: a user "
+                                 "may have made it, and nothing is done there or below it",
+                             true};
     }
     return key;
 }
@@ -339,11 +341,11 @@ void RemoveEntry(const std::string& path, const AccessEntry& entry) {
     Rewrite(path, nullptr, &entry, nullptr);
 }
 
-DWORD UsersOwnRights(const std::string& path) {
+std::optional<DWORD> UsersOwnRights(const std::string& path) {
     const UniqueHkey key = OpenExisting(path, READ_CONTROL);
     const KeyDacl list = ReadDacl(key.Get(), path);
     if (list.dacl == nullptr) {
-        return KEY_ALL_ACCESS;
+        return std::nullopt;
     }
     const LocalPointer<void> users = SidOf(kUsersSid);
     DWORD rights = 0;

@@ -8,17 +8,19 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/Win32Handles.h"
 
 // Raised with the failed call's words; the message names the key.
+// `refused`: a key the grant program won't act on, since a user could have
+// placed it, rather than a call that failed.
 struct KeyAccessError {
     std::string message;
+    bool refused = false;
 };
-// A key the grant program won't act on, since a user could have placed it.
-struct KeyRefused : KeyAccessError {};
 
 // Opens HKLM\path with `access`, refusing a link or a key not owned by
 // SYSTEM, Administrators or TrustedInstaller on the way. Null when a key of
@@ -44,8 +46,9 @@ void AddEntry(const std::string& path, const AccessEntry& entry);
 void RemoveEntry(const std::string& path, const AccessEntry& entry);
 
 // The rights of the key's own Users entry (not inherited, not passed on);
-// 0 without one. A key without a list gives everyone everything.
-DWORD UsersOwnRights(const std::string& path);
+// 0 without one. None for a key without a list, which gives everyone every
+// right.
+std::optional<DWORD> UsersOwnRights(const std::string& path);
 // Makes the key's own Users entry hold exactly `rights` (none: no entry);
 // inherited entries and other trustees stay.
 void SetUsersOwnRights(const std::string& path, DWORD rights);

@@ -151,14 +151,14 @@ private:
             journal.Step("made " + made);
             m_log.Line("made HKLM\\" + made);
         }
-        const DWORD before = UsersOwnRights(grant.path);
-        if ((before & grant.rights) == grant.rights) {
+        const std::optional<DWORD> held = UsersOwnRights(grant.path);
+        if (!held || (*held & grant.rights) == grant.rights) {
             m_log.Line(std::string("Users already hold ") + grant.what + " on HKLM\\" + grant.path);
             return;
         }
-        SetUsersOwnRights(grant.path, before | grant.rights);
-        record.NoteGranted(grant.path, before);
-        journal.Step("granted " + Hex(before) + " " + grant.path);
+        SetUsersOwnRights(grant.path, *held | grant.rights);
+        record.NoteGranted(grant.path, *held);
+        journal.Step("granted " + Hex(*held) + " " + grant.path);
         m_log.Line(std::string("granted Users ") + grant.what + " on HKLM\\" + grant.path);
     }
 
@@ -207,8 +207,12 @@ private:
         if (rights == 0 || !TrustedKeyExists(granted.path)) {
             return;
         }
+        const std::optional<DWORD> held = UsersOwnRights(granted.path);
+        if (!held) {
+            return;  // no list: nothing of ours to take out of it
+        }
         const DWORD added = rights & ~granted.before;
-        SetUsersOwnRights(granted.path, UsersOwnRights(granted.path) & ~added);
+        SetUsersOwnRights(granted.path, *held & ~added);
         m_log.Line("took back what Users were granted on HKLM\\" + granted.path +
                    (granted.before != 0 ? " (the rights they held before stay)" : ""));
     }
@@ -239,7 +243,10 @@ private:
     void Refusable(Step step) {
         try {
             step();
-        } catch (const KeyRefused& e) {
+        } catch (const KeyAccessError& e) {
+            if (!e.refused) {
+                throw;
+            }
             m_log.Line("refused: " + e.message);
         }
     }
@@ -249,11 +256,8 @@ private:
     void Continuing(Step step) {
         try {
             step();
-        } catch (const KeyRefused& e) {
-            m_log.Line("refused: " + e.message);
-            ++m_failures;
         } catch (const KeyAccessError& e) {
-            m_log.Line("failed: " + e.message);
+            m_log.Line((e.refused ? "refused: " : "failed: ") + e.message);
             ++m_failures;
         }
     }
