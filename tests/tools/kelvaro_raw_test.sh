@@ -129,12 +129,24 @@ printf 'BM0000' >stub.bmp
 # A Huffman table of 17 codes of each length, 272 in all: stb_image 2.27
 # would write past its table.
 printf '\xff\xd8\xff\xc4\x00\x13\x00\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\xff\xd9' >huffman.jpg
+# A 1 x 1 PNG whose first data chunk is empty: stb_image would copy it to a
+# null pointer.
+python3 - <<'PY'
+import struct, zlib
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+header = struct.pack('>IIBBBBB', 1, 1, 8, 2, 0, 0, 0)
+with open('empty-idat.png', 'wb') as f:
+    f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', b'') +
+            chunk(b'IDAT', zlib.compress(b'\x00\x10\x20\x30')) + chunk(b'IEND', b''))
+PY
 for bad in "text.bmp:not a BMP, PNG or JPEG picture" "text.bmp:magick IN" \
   "stub.bmp:the BMP file ends inside its headers" \
   "missing.bmp:missing.bmp" "rle.bmp:run-length compressed BMPs can't be packed" \
   "wraps.bmp:says 4294967295 bytes" "wraps-less.bmp:says 4294967283 bytes" \
   "offset-zero.bmp:would start at byte 0, inside its own headers" \
-  "huffman.jpg:Huffman table holds 272 codes"; do
+  "huffman.jpg:Huffman table holds 272 codes" \
+  "empty-idat.png:the PNG's first image data chunk is empty"; do
   file=${bad%%:*}
   run pack "$file" bad.raw
   expect_rc 1 "pack $file"

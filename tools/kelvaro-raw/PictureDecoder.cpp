@@ -1,6 +1,7 @@
 #include "PictureDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -113,6 +114,34 @@ void CheckJpegTables(const std::vector<uint8_t>& file) {
     }
 }
 
+// stb_image copies a PNG's data chunks into a buffer that it allocates at
+// the first chunk with data, so an empty chunk before it is copied to a null
+// pointer (found here by fuzzing); the compiler may then drop stb's own
+// "no IDAT" check. Such a file holds nothing the picture needs there.
+void CheckPngDataChunks(const std::vector<uint8_t>& file) {
+    const auto be32 = [&](uint64_t i) {
+        return uint32_t{file[i]} << 24 | uint32_t{file[i + 1]} << 16 | uint32_t{file[i + 2]} << 8 |
+               file[i + 3];
+    };
+    constexpr size_t kSignatureBytes = 8;
+    constexpr size_t kChunkFrameBytes = 12;  // length, type and CRC
+    // Counted in 64 bits: a length near 2^32 wraps a 32-bit size_t.
+    for (uint64_t at = kSignatureBytes; at + 8 <= file.size();) {
+        const uint32_t length = be32(at);
+        const uint8_t* type = &file[at + 4];
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (length == 0) {
+                Refuse(std::string("the PNG's first image data chunk is empty") + kHowToConvert);
+            }
+            return;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            return;
+        }
+        at += kChunkFrameBytes + length;
+    }
+}
+
 }  // namespace
 
 BgrPicture DecodePicture(const std::vector<uint8_t>& file) {
@@ -124,6 +153,8 @@ BgrPicture DecodePicture(const std::vector<uint8_t>& file) {
         CheckBmpHeaders(file);
     } else if (file[0] == 0xFF) {
         CheckJpegTables(file);
+    } else {
+        CheckPngDataChunks(file);
     }
     const int length = static_cast<int>(file.size());
     int width = 0;
