@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "SaveNotices.h"
+#include "framework/Window.h"
 
-class TrayIcon : public SaveNotices {
+class TrayIcon : public SaveNotices, private CWnd {
 public:
     // The window's class, for whoever must find it (the tests).
-    static constexpr wchar_t kWindowClass[] = L"KelvaroAutosaveTray";
+    static constexpr char kWindowClass[] = "KelvaroAutosaveTray";
     // The menu's commands, as WM_COMMAND identifiers of the window.
     static constexpr UINT kOpenFolderCommand = 1;
     static constexpr UINT kStopKeepingCommand = 2;
@@ -44,8 +45,7 @@ private:
     };
 
     void RunWindow(HANDLE created);
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Post(Pending pending);
     void ShowPending();
     void Show(const NoticeBoard::Notice& notice);
@@ -58,6 +58,7 @@ private:
     NoticeBoard m_board;  // used on the icon's thread only
     std::string m_noticeFile;
     UINT m_taskbarCreated = 0;
+    // The window, for the threads that post to it.
     std::atomic<HWND> m_window{nullptr};
     HICON m_icon = nullptr;
     std::mutex m_mutex;

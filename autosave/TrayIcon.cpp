@@ -77,12 +77,11 @@ void TrayIcon::Post(Pending pending) {
 
 void TrayIcon::RunWindow(HANDLE created) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &TrayIcon::WindowProc;
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = &CWnd::StaticWindowProc;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kWindowClass;
-    RegisterClassExW(&windowClass);
+    RegisterClassA(&windowClass);
     m_icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                            GetSystemMetrics(SM_CXSMICON),
                                            GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
@@ -92,8 +91,7 @@ void TrayIcon::RunWindow(HANDLE created) {
     m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     // A hidden top-level window, never shown: a message-only window would
     // miss the TaskbarCreated broadcast.
-    m_window = CreateWindowExW(0, kWindowClass, L"Kelvaro: keep every snapshot", WS_OVERLAPPED, 0,
-                               0, 0, 0, nullptr, nullptr, instance, this);
+    Create(kWindowClass, "Kelvaro: keep every snapshot", WS_OVERLAPPED, RECT{}, nullptr, 0);
     SetEvent(created);
     if (m_window == nullptr) {
         return;
@@ -105,22 +103,11 @@ void TrayIcon::RunWindow(HANDLE created) {
     }
 }
 
-LRESULT CALLBACK TrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        static_cast<TrayIcon*>(create->lpCreateParams)->m_window = window;
-    }
-    auto* self = reinterpret_cast<TrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr) {
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    return self->OnMessage(message, wParam, lParam);
-}
-
-LRESULT TrayIcon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TrayIcon::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_NCCREATE:
+            m_window = m_hWnd;
+            return Default();
         case WM_CREATE:
             AddIcon();
             return 0;
@@ -169,7 +156,7 @@ LRESULT TrayIcon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 AddIcon();  // Explorer started again, with an empty notification area
                 return 0;
             }
-            return DefWindowProcW(m_window, message, wParam, lParam);
+            return Default();
     }
 }
 

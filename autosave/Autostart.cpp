@@ -2,9 +2,13 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
+#include "InstanceControl.h"
 #include "base/SystemErrorText.h"
 #include "base/Win32Handles.h"
 #include "base/Win32Text.h"
+#include "program/CommandLineConventions.h"
 
 namespace {
 
@@ -93,4 +97,52 @@ std::wstring QuotedArgument(const std::wstring& argument) {
     }
     quoted.append(backslashes * 2, L'\\');
     return quoted + L"\"";
+}
+
+std::wstring RunCommandLine(const AutosaveOptions& options) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = QuotedArgument(self);
+    if (!options.folder.empty()) {
+        line += L" --folder " + QuotedArgument(WideFromUtf8(options.folder));
+    }
+    line += L" --format " + WideFromUtf8(ExtensionOf(options.format));
+    if (options.format == ImageFileFormat::jpg) {
+        line += L" --quality " + std::to_wstring(options.quality);
+    }
+    if (options.name != kDefaultNamePattern) {
+        line += L" --name " + QuotedArgument(WideFromUtf8(options.name));
+    }
+    return line + (options.quiet ? L" --quiet" : L"");
+}
+
+int SwitchAutostartOn(const AutosaveOptions& options) {
+    const std::wstring commandLine = RunCommandLine(options);
+    const std::string refused = TurnAutostartOn(commandLine);
+    if (!refused.empty()) {
+        std::fprintf(stderr, "kelvaro-autosave: %s\n", refused.c_str());
+        return kExitFailed;
+    }
+    std::puts("kelvaro-autosave: every snapshot is kept from now on, and at each logon");
+    if (Running()) {
+        std::puts("kelvaro-autosave: already running; the options given apply from the next logon");
+        return kExitOk;
+    }
+    if (!StartDetached(commandLine)) {
+        std::fprintf(stderr, "kelvaro-autosave: cannot start: %s\n",
+                     SystemErrorText(static_cast<long>(GetLastError())).c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int SwitchAutostartOff() {
+    const std::string refused = TurnAutostartOff();
+    if (!refused.empty()) {
+        std::fprintf(stderr, "kelvaro-autosave: %s\n", refused.c_str());
+        return kExitFailed;
+    }
+    std::puts(
+        "kelvaro-autosave: snapshots are no longer kept for this user; the viewer shows them");
+    return StopRunning();
 }

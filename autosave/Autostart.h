@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "AutosaveOptions.h"
+
 constexpr char kUserRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kUserRunValue[] = "KelvaroAutosave";
 constexpr char kUserSettingsKey[] = "Software\\Kelvaro";
@@ -28,3 +30,13 @@ std::string TurnAutostartOff();
 // argument parsing gives it back unchanged (backslashes before a quote
 // doubled, quotes escaped).
 std::wstring QuotedArgument(const std::wstring& argument);
+
+// The options of a run, as a command line for the user's Run value.
+std::wstring RunCommandLine(const AutosaveOptions& options);
+
+// --autostart on: writes the Run value with these options and starts the
+// auto-saver now, unless it runs. The tool's exit code; the console says
+// what was done or refused.
+int SwitchAutostartOn(const AutosaveOptions& options);
+// --autostart off: records the opt-out and stops the running auto-saver.
+int SwitchAutostartOff();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "InterruptedSaveMarker.h"
 #include "SnapshotFileNames.h"
 #include "base/FileFacts.h"
 #include "image/SnapshotFiles.h"
@@ -87,16 +88,11 @@ public:
     // of the temporary suffix that no process holds open. Returns how many.
     int RemoveLeftovers() const;
 
-    // The snapshots in hand are marked at `path`, a line "SIZE WRITETIME" of
-    // the raw file each, until they are saved: a run that ends abnormally (a
-    // crash, a kill) leaves the mark for the next start.
-    void MarkSavesAt(std::string path) { m_markerPath = std::move(path); }
-    struct InterruptedSaves {
-        int count = 0;              // snapshots the last run didn't save
-        bool rawUnchanged = false;  // the raw file still holds one of them
-    };
-    // At start: what the last run left unsaved. The mark is gone afterwards,
-    // so that a save that ends the program is never tried again in a loop.
+    // The snapshots in hand are marked at `path` (InterruptedSaveMarker.h)
+    // until they are saved.
+    void MarkSavesAt(std::string path);
+    using InterruptedSaves = InterruptedSaveMarker::InterruptedSaves;
+    // At start: what the last run left unsaved, once.
     InterruptedSaves TakeInterruptedSaves();
 
     const std::string& Folder() const { return m_folder; }
@@ -115,5 +111,5 @@ private:
     const FreeSpace m_freeSpace;
     // The raw file as it was when it was last taken.
     std::optional<FileStamp> m_takenStamp;
-    std::string m_markerPath;
+    std::optional<InterruptedSaveMarker> m_marker;
 };

@@ -41,11 +41,6 @@ bool MoveIfFreeWhenReleased(const std::string& from, const std::string& to) {
     }
 }
 
-// What marks a save in progress: the raw file's stamp.
-std::string MarkText(const FileStamp& stamp) {
-    return std::to_string(stamp.size) + " " + std::to_string(stamp.writeTime) + "\n";
-}
-
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -145,52 +140,18 @@ bool RawSnapshotSaver::StillInRawFile(const TakenSnapshot& snapshot) const {
     return now && snapshot.stamp && *now == *snapshot.stamp;
 }
 
-// A mark that can't be written costs only the recovery after a crash.
+void RawSnapshotSaver::MarkSavesAt(std::string path) {
+    m_marker.emplace(std::move(path), m_rawPath);
+}
+
 void RawSnapshotSaver::MarkInHand(const std::vector<FileStamp>& stamps) {
-    if (m_markerPath.empty()) {
-        return;
-    }
-    if (stamps.empty()) {
-        CDiskFile::Remove(m_markerPath);
-        return;
-    }
-    std::string text;
-    for (const FileStamp& stamp : stamps) {
-        text += MarkText(stamp);
-    }
-    try {
-        CDiskFile file(m_markerPath, CFile::modeWrite | CFile::modeCreate | CFile::typeBinary);
-        file.Write(text.data(), static_cast<uint32_t>(text.size()));
-        file.Close();
-    } catch (const CFileException&) {
+    if (m_marker) {
+        m_marker->Mark(stamps);
     }
 }
 
 RawSnapshotSaver::InterruptedSaves RawSnapshotSaver::TakeInterruptedSaves() {
-    InterruptedSaves interrupted;
-    if (m_markerPath.empty()) {
-        return interrupted;
-    }
-    std::string text;
-    try {
-        CDiskFile file(m_markerPath, CFile::modeRead | CFile::typeBinary);
-        char bytes[4096] = {};
-        text.assign(bytes, file.Read(bytes, sizeof bytes));
-    } catch (const CFileException&) {
-        return interrupted;
-    }
-    CDiskFile::Remove(m_markerPath);
-    const std::optional<FileStamp> now = StampOf(m_rawPath);
-    const std::string nowText = now ? MarkText(*now) : std::string();
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = text.find('\n', start);
-        const size_t next = end == std::string::npos ? text.size() : end + 1;
-        ++interrupted.count;
-        interrupted.rawUnchanged =
-            interrupted.rawUnchanged || text.compare(start, next - start, nowText) == 0;
-        start = next;
-    }
-    return interrupted;
+    return m_marker ? m_marker->TakeInterrupted() : InterruptedSaves{};
 }
 
 SaveOutcome RawSnapshotSaver::Save(const TakenSnapshot& snapshot) {

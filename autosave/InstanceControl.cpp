@@ -1,0 +1,52 @@
+#include "InstanceControl.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "base/Win32Handles.h"
+#include "program/CommandLineConventions.h"
+
+namespace {
+
+constexpr DWORD kStopWaitMs = 10000;
+
+}  // namespace
+
+int StopRunning() {
+    const UniqueKernelHandle exit(OpenEventA(EVENT_MODIFY_STATE, FALSE, kExitEvent));
+    if (!exit) {
+        std::puts("kelvaro-autosave: not running");
+        return kExitOk;
+    }
+    const UniqueKernelHandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, kInstanceMutex));
+    SetEvent(exit.Get());
+    if (!mutex) {
+        return kExitOk;
+    }
+    const DWORD waited = WaitForSingleObject(mutex.Get(), kStopWaitMs);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+        ReleaseMutex(mutex.Get());
+        std::puts("kelvaro-autosave: stopped");
+        return kExitOk;
+    }
+    std::fprintf(stderr, "kelvaro-autosave: still running after %lu s\n", kStopWaitMs / 1000);
+    return kExitFailed;
+}
+
+bool Running() {
+    return UniqueKernelHandle(OpenMutexA(SYNCHRONIZE, FALSE, kInstanceMutex)).IsValid();
+}
+
+bool StartDetached(std::wstring commandLine) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
+                        nullptr, nullptr, &startup, &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
