@@ -1,44 +1,40 @@
 #include "RawSnapshotSaver.h"
 
-#include <chrono>
-#include <thread>
-
 #include "base/DiskFile.h"
 #include "base/FileException.h"
 #include "base/FolderFiles.h"
+#include "base/HeldFileRetry.h"
 #include "image/SnapshotImage.h"
 
 namespace {
 
 // The driver may still be writing the file when it announces it: a held
 // file is tried again, as the viewer does, for a second at most.
-constexpr int kOpenTries = 21;
-constexpr auto kOpenRetryPause = std::chrono::milliseconds(50);
+constexpr uint32_t kOpenRetryPauseMs = 50;
+constexpr uint32_t kOpenRetryBudgetMs = 1000;
 
 // Pictures of one second beyond this many are refused rather than named on.
 constexpr int kMostPerSecond = 9999;
 
 // Antivirus, the search indexer or a sync client may hold a file just
 // written for a moment: its move is tried again for about a second.
-constexpr int kMoveTries = 21;
-constexpr auto kMoveRetryPause = std::chrono::milliseconds(50);
+constexpr uint32_t kMoveRetryPauseMs = 50;
+constexpr uint32_t kMoveRetryBudgetMs = 1000;
 
+bool SharingViolation(const CFileException& e) {
+    return e.GetCause() == CFileException::sharingViolation;
+}
+
+// A file being scanned may also refuse its move as access denied.
 bool HeldByAnother(const CFileException& e) {
     return e.GetCause() == CFileException::sharingViolation ||
            e.GetCause() == CFileException::accessDenied;
 }
 
 bool MoveIfFreeWhenReleased(const std::string& from, const std::string& to) {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return CDiskFile::MoveIfFree(from, to);
-        } catch (const CFileException& e) {
-            if (!HeldByAnother(e) || attempt == kMoveTries) {
-                throw;
-            }
-        }
-        std::this_thread::sleep_for(kMoveRetryPause);
-    }
+    return RetryFileOperationWhileHeld(SleepingRetry(kMoveRetryPauseMs, kMoveRetryBudgetMs),
+                                       &HeldByAnother,
+                                       [&] { return CDiskFile::MoveIfFree(from, to); });
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -53,17 +49,11 @@ constexpr char kSeparator = '/';
 #endif
 
 std::unique_ptr<CDiskFile> OpenRaw(const std::string& path) {
-    for (int attempt = 1;; ++attempt) {
-        try {
+    return RetryFileOperationWhileHeld(
+        SleepingRetry(kOpenRetryPauseMs, kOpenRetryBudgetMs), &SharingViolation, [&] {
             return std::make_unique<CDiskFile>(
                 path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
-        } catch (const CFileException& e) {
-            if (e.GetCause() != CFileException::sharingViolation || attempt == kOpenTries) {
-                throw;
-            }
-        }
-        std::this_thread::sleep_for(kOpenRetryPause);
-    }
+        });
 }
 
 }  // namespace

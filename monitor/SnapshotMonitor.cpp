@@ -130,21 +130,22 @@ CSnapshotMonitor::Wake CSnapshotMonitor::WaitForExitOr(OsHandle other, uint32_t 
 CSnapshotMonitor::OpenAttempt CSnapshotMonitor::RetryWhileHeld(
     const std::function<OpenAttempt()>& attempt) {
     SystemApi& clock = m_platform.system;
-    const uint64_t giveUpAt = clock.NowMs() + kHeldFileRetryBudgetMs;
-    for (;;) {
-        const OpenAttempt outcome = attempt();
-        if (outcome != OpenAttempt::held || clock.NowMs() >= giveUpAt) {
-            return outcome;
-        }
-        switch (WaitForExitOr(nullptr, kHeldFileRetryPauseMs)) {
+    HeldFileRetry retry;
+    retry.pauseMs = kHeldFileRetryPauseMs;
+    retry.budgetMs = kHeldFileRetryBudgetMs;
+    retry.nowMs = [&clock] { return clock.NowMs(); };
+    retry.pause = [this, &clock](uint32_t pauseMs) {
+        switch (WaitForExitOr(nullptr, pauseMs)) {
             case Wake::exit:
-                return OpenAttempt::held;
+                return false;
             case Wake::failed:
-                clock.Sleep(kHeldFileRetryPauseMs);
-                break;
+                clock.Sleep(pauseMs);
+                return true;
             case Wake::timeout:
             case Wake::other:
-                break;
+                return true;
         }
-    }
+        return true;
+    };
+    return ::RetryWhileHeld(retry, attempt);
 }

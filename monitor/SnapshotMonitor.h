@@ -19,6 +19,7 @@
 #include <string>
 
 #include "MonitorPlatform.h"
+#include "base/HeldFileRetry.h"
 #include "program/LoggedCondition.h"
 
 class CSnapshotMonitor {
@@ -64,7 +65,7 @@ protected:
     Wake WaitForExitOr(OsHandle other, uint32_t timeoutMs);
     bool ExitTaken() const { return m_bExitTaken; }
 
-    enum class OpenAttempt { opened, held, failed };
+    using OpenAttempt = HeldFileAttempt;
     // Runs `attempt` until it opens or fails for good, pausing between tries
     // while another process holds the file, within the retry budget. Ends
     // early, with `held`, when the exit event comes.
