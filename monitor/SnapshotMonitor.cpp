@@ -1,12 +1,12 @@
 #include "SnapshotMonitor.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <new>
 
 #include "CameraDriverInterface.h"
 #include "CameraKeyWatch.h"
 #include "MonitorHandles.h"
+#include "MonitorSchedule.h"
 #include "RegistryReads.h"
 
 CSnapshotMonitor::CSnapshotMonitor(const MonitorPlatform& platform) : m_platform(platform) {}
@@ -45,20 +45,13 @@ void CSnapshotMonitor::RunMonitor() {
     SystemApi& clock = m_platform.system;
     CameraKeyWatch watch(m_platform.registry, m_platform.log, m_hCameraChangeEvent);
     watch.Arm();
-    uint64_t nextPoll = clock.NowMs() + kPollingPeriodMs;
-    // When the last handshake ran, and when a notified one may run.
-    constexpr uint64_t kNever = UINT64_MAX;
-    uint64_t lastHandshake = kNever;
-    uint64_t notifiedDue = kNever;
+    MonitorSchedule schedule(clock.NowMs(), kPollingPeriodMs, kNotifiedGapMs);
     do {
         if (events[1] == nullptr || events[2] == nullptr) {
             return;
         }
-        const uint64_t now = clock.NowMs();
-        const bool waitsForPoll = nextPoll <= notifiedDue;
-        const uint64_t wakeAt = waitsForPoll ? nextPoll : notifiedDue;
-        const uint32_t wait = wakeAt > now ? static_cast<uint32_t>(wakeAt - now) : 0;
-        const uint32_t result = api.WaitAny(events, watch.Armed() ? 4 : 3, wait);
+        const uint32_t result =
+            api.WaitAny(events, watch.Armed() ? 4 : 3, schedule.WaitMs(clock.NowMs()));
         if (result == win32::kWaitObject0) {
             Close();
             return;
@@ -76,29 +69,23 @@ void CSnapshotMonitor::RunMonitor() {
             HideViewer();
         } else if (result == win32::kWaitObject0 + 3) {
             watch.Fired();
-            const uint64_t earliest = lastHandshake == kNever ? 0 : lastHandshake + kNotifiedGapMs;
-            notifiedDue = std::max(clock.NowMs(), earliest);
+            schedule.Notified(clock.NowMs());
         } else if (result == win32::kWaitFailed) {
             // A failing wait returns at once; pausing keeps the loop from spinning.
             clock.Sleep(kPollingPeriodMs);
         }
-        const bool timedOut = result == win32::kWaitTimeout;
-        const bool periodOver = (timedOut && waitsForPoll) || clock.NowMs() >= nextPoll;
-        const bool notifiedNow = (timedOut && !waitsForPoll) || clock.NowMs() >= notifiedDue;
-        if (!periodOver && !notifiedNow) {
+        const MonitorSchedule::Due due =
+            schedule.DueAt(clock.NowMs(), result == win32::kWaitTimeout);
+        if (!due.handshake) {
             continue;
         }
-        if (periodOver) {
+        if (due.poll) {
             CheckDeviceReconnect();
         }
         // Armed before the handshake, so that a write during it is seen.
         watch.Arm();
         PollSnapshotStatus();
-        notifiedDue = kNever;
-        lastHandshake = clock.NowMs();
-        if (periodOver) {
-            nextPoll = clock.NowMs() + kPollingPeriodMs;
-        }
+        schedule.HandshakeRan(clock.NowMs(), due.poll);
     } while (events[0] != nullptr);
 }
 
