@@ -129,16 +129,19 @@ printf 'BM0000' >stub.bmp
 # A Huffman table of 17 codes of each length, 272 in all: stb_image 2.27
 # would write past its table.
 printf '\xff\xd8\xff\xc4\x00\x13\x00\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\xff\xd9' >huffman.jpg
-# A 1 x 1 PNG whose first data chunk is empty: stb_image would copy it to a
-# null pointer.
+# 1 x 1 PNGs whose first data chunk is empty (stb_image would copy it to a
+# null pointer), and whose data chunk says 2 GiB (stb_image would allocate
+# them before it finds the file too short).
 python3 - <<'PY'
 import struct, zlib
 def chunk(kind, data):
     return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
-header = struct.pack('>IIBBBBB', 1, 1, 8, 2, 0, 0, 0)
+start = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 8, 2, 0, 0, 0))
+pixel = zlib.compress(b'\x00\x10\x20\x30')
 with open('empty-idat.png', 'wb') as f:
-    f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', b'') +
-            chunk(b'IDAT', zlib.compress(b'\x00\x10\x20\x30')) + chunk(b'IEND', b''))
+    f.write(start + chunk(b'IDAT', b'') + chunk(b'IDAT', pixel) + chunk(b'IEND', b''))
+with open('long-idat.png', 'wb') as f:
+    f.write(start + struct.pack('>I', 0x7FFFFFF0) + b'IDAT' + pixel + chunk(b'IEND', b''))
 PY
 for bad in "text.bmp:not a BMP, PNG or JPEG picture" "text.bmp:magick IN" \
   "stub.bmp:the BMP file ends inside its headers" \
@@ -146,7 +149,8 @@ for bad in "text.bmp:not a BMP, PNG or JPEG picture" "text.bmp:magick IN" \
   "wraps.bmp:says 4294967295 bytes" "wraps-less.bmp:says 4294967283 bytes" \
   "offset-zero.bmp:would start at byte 0, inside its own headers" \
   "huffman.jpg:Huffman table holds 272 codes" \
-  "empty-idat.png:the PNG's first image data chunk is empty"; do
+  "empty-idat.png:the PNG's first image data chunk is empty" \
+  "long-idat.png:the PNG ends inside its image data, which says 2147483632 bytes"; do
   file=${bad%%:*}
   run pack "$file" bad.raw
   expect_rc 1 "pack $file"

@@ -22,7 +22,12 @@
 
 namespace {
 
-constexpr int32_t kLargestSide = 32768;
+// The fuzzer builds with a smaller limit, so that its time goes to the
+// parsing rather than to gigabytes of blank pixels that a few bytes ask for.
+#ifndef KELVARO_LARGEST_PICTURE_SIDE
+#define KELVARO_LARGEST_PICTURE_SIDE 32768
+#endif
+constexpr int32_t kLargestSide = KELVARO_LARGEST_PICTURE_SIDE;
 constexpr uint32_t kRunLength8 = 1;  // BI_RLE8
 constexpr uint32_t kRunLength4 = 2;  // BI_RLE4
 
@@ -114,10 +119,12 @@ void CheckJpegTables(const std::vector<uint8_t>& file) {
     }
 }
 
-// stb_image copies a PNG's data chunks into a buffer that it allocates at
-// the first chunk with data, so an empty chunk before it is copied to a null
-// pointer (found here by fuzzing); the compiler may then drop stb's own
-// "no IDAT" check. Such a file holds nothing the picture needs there.
+// stb_image gathers a PNG's data chunks into a buffer that it sizes from
+// each chunk's length before it reads the chunk: a chunk said to run past
+// the file's end would have it allocate up to 4 GiB for a file of a few
+// bytes. And it allocates that buffer at the first chunk with data, so an
+// empty chunk before it is copied to a null pointer, after which the
+// compiler may drop stb's own "no IDAT" check. Both found here by fuzzing.
 void CheckPngDataChunks(const std::vector<uint8_t>& file) {
     const auto be32 = [&](uint64_t i) {
         return uint32_t{file[i]} << 24 | uint32_t{file[i + 1]} << 16 | uint32_t{file[i + 2]} << 8 |
@@ -125,18 +132,23 @@ void CheckPngDataChunks(const std::vector<uint8_t>& file) {
     };
     constexpr size_t kSignatureBytes = 8;
     constexpr size_t kChunkFrameBytes = 12;  // length, type and CRC
+    bool dataSeen = false;
     // Counted in 64 bits: a length near 2^32 wraps a 32-bit size_t.
     for (uint64_t at = kSignatureBytes; at + 8 <= file.size();) {
         const uint32_t length = be32(at);
         const uint8_t* type = &file[at + 4];
-        if (std::memcmp(type, "IDAT", 4) == 0) {
-            if (length == 0) {
-                Refuse(std::string("the PNG's first image data chunk is empty") + kHowToConvert);
-            }
-            return;
-        }
         if (std::memcmp(type, "IEND", 4) == 0) {
             return;
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (at + kChunkFrameBytes + length > file.size()) {
+                Refuse("the PNG ends inside its image data, which says " + std::to_string(length) +
+                       " bytes");
+            }
+            if (length == 0 && !dataSeen) {
+                Refuse(std::string("the PNG's first image data chunk is empty") + kHowToConvert);
+            }
+            dataSeen = true;
         }
         at += kChunkFrameBytes + length;
     }
