@@ -61,32 +61,27 @@ std::unique_ptr<CFile> CSnapshotFrame::OpenRawSnapshot() {
 }
 
 int CSnapshotFrame::DisplaySnapshot(CFile& file) {
-    if (!m_wndView.m_pImage) {
-        try {
-            m_wndView.m_pImage = std::make_unique<CSnapshotImage>(PictureSize{640, 480});
-        } catch (const std::bad_alloc&) {
-            ViewerLog().Line("snapshot not shown: no memory for the picture");
-            return 0;
-        }
+    CSnapshotImage* image = nullptr;
+    try {
+        image = &m_wndView.ImageToLoad();
+    } catch (const std::bad_alloc&) {
+        ViewerLog().Line("snapshot not shown: no memory for the picture");
+        return 0;
     }
-    const SnapshotFileResult loaded =
-        LoadRawSnapshot(*m_wndView.m_pImage, file, camera::kRawSnapshotPath);
+    const SnapshotFileResult loaded = LoadRawSnapshot(*image, file, camera::kRawSnapshotPath);
     if (!loaded.Ok()) {
         ViewerLog().Line("snapshot not shown: " + loaded.reason);
         return 0;
     }
     PictureSize size = {};
-    m_wndView.m_pImage->GetSize(size);
+    image->GetSize(size);
     ShowWindow(m_hWnd, SW_SHOW);
     FitToPicture(size.cx, size.cy);
 
-    HDC dc = GetDC(m_wndView.m_hWnd);
-    const int rendered = m_wndView.m_pImage->Render(dc, m_wndView.m_hMemDC.Get());
-    ReleaseDC(m_wndView.m_hWnd, dc);
+    const int rendered = m_wndView.RenderImage();
     if (rendered != IMG_OK) {
         ViewerLog().Line(std::string("picture not rendered: ") + DescribeImageResult(rendered));
     }
-    InvalidateRect(m_wndView.m_hWnd, nullptr, FALSE);
     ShowPictureSize();
     return 1;
 }

@@ -153,7 +153,8 @@ void CSnapshotFrame::OnPaint() {
 
 void CSnapshotFrame::ShowPictureSize() {
     PictureSize size = {};
-    if (m_wndView.m_pImage && m_wndView.m_pImage->GetSize(size) == IMG_OK) {
+    const CSnapshotImage* image = m_wndView.Image();
+    if (image != nullptr && image->GetSize(size) == IMG_OK) {
         char text[32];
         std::snprintf(text, sizeof text, "%d x %d", size.cx, size.cy);
         m_wndStatusBar.SetPaneText(1, text, TRUE);
@@ -179,7 +180,8 @@ BOOL CSnapshotFrame::OnCommand(UINT id) {
 // replaces it only when complete; with no picture, nothing is created.
 void CSnapshotFrame::OnFileSaveAs() {
     PictureSize size = {};
-    if (!m_wndView.m_pImage || m_wndView.m_pImage->GetSize(size) != IMG_OK) {
+    const CSnapshotImage* image = m_wndView.Image();
+    if (image == nullptr || image->GetSize(size) != IMG_OK) {
         ViewerLog().Line("Save As: no picture to save");
         return;
     }
@@ -187,7 +189,7 @@ void CSnapshotFrame::OnFileSaveAs() {
         return;
     }
     const SnapshotFileResult saved =
-        SaveSnapshotFile(*m_wndView.m_pImage, m_dlgSave.GetPathName(), ImageFileFormat::bmp);
+        SaveSnapshotFile(*image, m_dlgSave.GetPathName(), ImageFileFormat::bmp);
     if (!saved.Ok()) {
         ViewerLog().Line("Save As: " + saved.reason);
     }

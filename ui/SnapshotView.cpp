@@ -42,6 +42,24 @@ BOOL CSnapshotView::PreCreateWindow(CREATESTRUCTA& cs) {
     return TRUE;
 }
 
+CSnapshotImage& CSnapshotView::ImageToLoad() {
+    if (!m_pImage) {
+        m_pImage = std::make_unique<CSnapshotImage>(PictureSize{640, 480});
+    }
+    return *m_pImage;
+}
+
+int CSnapshotView::RenderImage() {
+    if (!m_pImage) {
+        return IMG_NO_IMAGE;
+    }
+    HDC dc = GetDC(m_hWnd);
+    const int rendered = m_pImage->Render(dc, m_hMemDC.Get());
+    ReleaseDC(m_hWnd, dc);
+    InvalidateRect(m_hWnd, nullptr, FALSE);
+    return rendered;
+}
+
 POINT CSnapshotView::ScrollOffset() const {
     return {GetScrollPos(m_hWnd, SB_HORZ), GetScrollPos(m_hWnd, SB_VERT)};
 }

@@ -31,8 +31,14 @@ public:
     // 1 page, 2 largest position).
     static UINT QueryScrollMessage();
 
-    std::unique_ptr<CSnapshotImage> m_pImage;
-    UniqueRenderTarget m_hMemDC;
+    // The picture shown, or null before the first snapshot.
+    CSnapshotImage* Image() const { return m_pImage.get(); }
+    // The picture to load the next snapshot into, made at the first; throws
+    // std::bad_alloc when there is no memory for it.
+    CSnapshotImage& ImageToLoad();
+    // Renders the picture into the memory DC and has the view repainted
+    // from it; the image's result code.
+    int RenderImage();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -41,6 +47,9 @@ private:
     void OnPaint();
     void OnScroll(int bar, int code, int trackPosition);
     LRESULT AnswerScrollQuery(WPARAM what) const;
+
+    std::unique_ptr<CSnapshotImage> m_pImage;
+    UniqueRenderTarget m_hMemDC;
 };
 
 // The largest position a Win32 scroll bar takes with this information.

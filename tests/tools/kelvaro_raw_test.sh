@@ -129,6 +129,9 @@ printf 'BM0000' >stub.bmp
 # A Huffman table of 17 codes of each length, 272 in all: stb_image 2.27
 # would write past its table.
 printf '\xff\xd8\xff\xc4\x00\x13\x00\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\x11\xff\xd9' >huffman.jpg
+# A scan that decodes with an AC table the file never defines: stb_image
+# would read memory it never cleared.
+printf '\xff\xd8\xff\xc4\x00\x13\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00\xff\xd9' >undefined-table.jpg
 # 1 x 1 PNGs whose first data chunk is empty (stb_image would copy it to a
 # null pointer), and whose data chunk says 2 GiB (stb_image would allocate
 # them before it finds the file too short).
@@ -149,6 +152,7 @@ for bad in "text.bmp:not a BMP, PNG or JPEG picture" "text.bmp:magick IN" \
   "wraps.bmp:says 4294967295 bytes" "wraps-less.bmp:says 4294967283 bytes" \
   "offset-zero.bmp:would start at byte 0, inside its own headers" \
   "huffman.jpg:Huffman table holds 272 codes" \
+  "undefined-table.jpg:uses AC Huffman table 0, which the file doesn't define before it" \
   "empty-idat.png:the PNG's first image data chunk is empty" \
   "long-idat.png:the PNG ends inside its image data, which says 2147483632 bytes"; do
   file=${bad%%:*}

@@ -71,53 +71,107 @@ void CheckBmpHeaders(const std::vector<uint8_t>& file) {
     }
 }
 
-// The installed stb_image (2.27) takes a Huffman table's 16 code counts on
-// trust and writes past its 257 code sizes when they sum past 256, which a
-// JPEG table can never hold (later stb versions refuse it; found here by
-// fuzzing). Every table is checked first: each DHT segment, wherever it
-// stands, since a progressive JPEG may bring new tables between its scans.
-void CheckJpegTables(const std::vector<uint8_t>& file) {
-    constexpr uint8_t kDefineHuffmanTables = 0xC4;
-    constexpr uint8_t kEndOfImage = 0xD9;
-    size_t at = 2;  // past the start-of-image marker
-    while (at + 1 < file.size()) {
-        if (file[at] != 0xFF) {
-            ++at;  // entropy-coded data, or bytes stb skips too
-            continue;
-        }
-        const uint8_t marker = file[at + 1];
-        // Stuffed zero bytes, fill bytes and restart markers stand alone.
-        if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7) ||
-            marker == 0x01) {
-            at += marker == 0xFF ? 1 : 2;
-            continue;
-        }
-        if (marker == kEndOfImage || at + 3 >= file.size()) {
-            return;
-        }
-        const size_t length = size_t{file[at + 2]} << 8 | file[at + 3];
-        const size_t end = std::min(file.size(), at + 2 + length);
-        if (marker == kDefineHuffmanTables) {
-            // Read as stb reads it: tables until the length runs out, even
-            // past the segment's end (bytes past the file's end read as 0).
-            const auto byte = [&](size_t i) { return i < file.size() ? file[i] : 0; };
-            long remaining = static_cast<long>(length) - 2;
-            for (size_t table = at + 4; remaining > 0;) {
-                size_t codes = 0;
-                for (size_t i = 1; i <= 16; ++i) {
-                    codes += byte(table + i);
-                }
-                if (codes > 256) {
-                    Refuse("the JPEG's Huffman table holds " + std::to_string(codes) +
-                           " codes, more than the 256 a table can" + kHowToConvert);
-                }
-                table += 17 + codes;
-                remaining -= static_cast<long>(17 + codes);
+// The installed stb_image (2.27) takes a JPEG's Huffman tables on trust:
+// - it writes past its 257 code sizes when a table's 16 code counts sum past
+//   256, which a JPEG table can never hold;
+// - it decodes a scan with a table that the file never defined, reading the
+//   garbage of memory it never cleared, and then indexes past its arrays.
+// Later stb versions refuse the first; both found here by fuzzing. Every
+// table is checked first: each DHT segment, wherever it stands (a
+// progressive JPEG may bring new tables between its scans), and each scan's
+// tables against those defined before it.
+class JpegTableCheck {
+public:
+    explicit JpegTableCheck(const std::vector<uint8_t>& file) : m_file(file) {}
+
+    void Run() {
+        constexpr uint8_t kProgressiveFrame = 0xC2;
+        constexpr uint8_t kDefineHuffmanTables = 0xC4;
+        constexpr uint8_t kEndOfImage = 0xD9;
+        constexpr uint8_t kStartOfScan = 0xDA;
+        size_t at = 2;  // past the start-of-image marker
+        while (at + 1 < m_file.size()) {
+            if (m_file[at] != 0xFF) {
+                ++at;  // entropy-coded data, or bytes stb skips too
+                continue;
             }
+            const uint8_t marker = m_file[at + 1];
+            // Stuffed zero bytes, fill bytes and restart markers stand alone.
+            if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7) ||
+                marker == 0x01) {
+                at += marker == 0xFF ? 1 : 2;
+                continue;
+            }
+            if (marker == kEndOfImage || at + 3 >= m_file.size()) {
+                return;
+            }
+            const size_t length = size_t{m_file[at + 2]} << 8 | m_file[at + 3];
+            if (marker == kProgressiveFrame) {
+                m_progressive = true;
+            } else if (marker == kDefineHuffmanTables) {
+                DefineTables(at + 4, length);
+            } else if (marker == kStartOfScan) {
+                CheckScan(at + 4);
+            }
+            // Past a scan's header, its coded data is scanned byte by byte.
+            at = std::min(m_file.size(), at + 2 + length);
         }
-        at = end;  // past a scan's header, its coded data is scanned byte by byte
     }
-}
+
+private:
+    // Bytes past the file's end read as 0, as stb reads them.
+    uint8_t Byte(size_t i) const { return i < m_file.size() ? m_file[i] : 0; }
+
+    // Read as stb reads it: tables until the length runs out, even past the
+    // segment's end.
+    void DefineTables(size_t table, size_t length) {
+        for (long remaining = static_cast<long>(length) - 2; remaining > 0;) {
+            const uint8_t classAndId = Byte(table);
+            size_t codes = 0;
+            for (size_t i = 1; i <= 16; ++i) {
+                codes += Byte(table + i);
+            }
+            if (codes > 256) {
+                Refuse("the JPEG's Huffman table holds " + std::to_string(codes) +
+                       " codes, more than the 256 a table can" + kHowToConvert);
+            }
+            const unsigned tableClass = classAndId >> 4;
+            const unsigned id = classAndId & 15u;
+            if (tableClass <= 1 && id <= 3) {
+                m_defined[tableClass][id] = true;
+            }
+            table += 17 + codes;
+            remaining -= static_cast<long>(17 + codes);
+        }
+    }
+
+    // A scan decodes with DC tables unless it is a progressive AC scan or DC
+    // refinement, and with AC tables unless it is a progressive DC scan.
+    // Table numbers past 3 stb refuses itself.
+    void CheckScan(size_t header) {
+        const size_t components = Byte(header);
+        const size_t spectral = header + 1 + 2 * components;
+        const bool dcScan = !m_progressive || (Byte(spectral) == 0 && Byte(spectral + 2) >> 4 == 0);
+        const bool acScan = !m_progressive || Byte(spectral) > 0;
+        for (size_t i = 0; i < components; ++i) {
+            const uint8_t tables = Byte(header + 2 + 2 * i);
+            CheckDefined(dcScan, 0, tables >> 4, "DC");
+            CheckDefined(acScan, 1, tables & 15u, "AC");
+        }
+    }
+
+    void CheckDefined(bool used, unsigned tableClass, unsigned id, const char* name) const {
+        if (used && id <= 3 && !m_defined[tableClass][id]) {
+            Refuse(std::string("a scan of the JPEG uses ") + name + " Huffman table " +
+                   std::to_string(id) + ", which the file doesn't define before it" +
+                   kHowToConvert);
+        }
+    }
+
+    const std::vector<uint8_t>& m_file;
+    bool m_progressive = false;
+    bool m_defined[2][4] = {};
+};
 
 // stb_image gathers a PNG's data chunks into a buffer that it sizes from
 // each chunk's length before it reads the chunk: a chunk said to run past
@@ -164,7 +218,7 @@ BgrPicture DecodePicture(const std::vector<uint8_t>& file) {
     if (bmp) {
         CheckBmpHeaders(file);
     } else if (file[0] == 0xFF) {
-        CheckJpegTables(file);
+        JpegTableCheck(file).Run();
     } else {
         CheckPngDataChunks(file);
     }
