@@ -1,5 +1,7 @@
 #include "AutosaveCommandLine.h"
 
+#include <CLI/CLI.hpp>
+
 #include "program/ToolCommandLine.h"
 
 const char kAutosaveUsage[] =

@@ -1,5 +1,6 @@
 #include "program/ToolCommandLine.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
 
@@ -25,14 +26,16 @@ void ShowUsage(CLI::App& app, const char* usage) {
 }  // namespace
 
 ToolCommandLine::ToolCommandLine(const std::string& program, const char* usage)
-    : m_program(program), m_app("", program) {
-    m_app.set_help_flag("-h,--help");
-    m_app.set_version_flag("-V,--version", std::string(KELVARO_VERSION_TEXT));
-    ShowUsage(m_app, usage);
+    : m_program(program), m_app(std::make_unique<CLI::App>("", program)) {
+    m_app->set_help_flag("-h,--help");
+    m_app->set_version_flag("-V,--version", std::string(KELVARO_VERSION_TEXT));
+    ShowUsage(*m_app, usage);
 }
 
+ToolCommandLine::~ToolCommandLine() = default;
+
 CLI::App& ToolCommandLine::AddCommand(const std::string& name, const char* usage) {
-    CLI::App* command = m_app.add_subcommand(name);
+    CLI::App* command = m_app->add_subcommand(name);
     // Options the command doesn't know (--version) are looked up in the tool.
     command->fallthrough();
     ShowUsage(*command, usage);
@@ -42,7 +45,7 @@ CLI::App& ToolCommandLine::AddCommand(const std::string& name, const char* usage
 
 std::optional<int> ToolCommandLine::Parse(int argc, char** argv) {
     try {
-        m_app.parse(argc, argv);
+        m_app->parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         return AnswerHelp();
     } catch (const CLI::CallForVersion&) {
@@ -56,7 +59,7 @@ std::optional<int> ToolCommandLine::Parse(int argc, char** argv) {
         return Asks(argc, argv, "-V", "--version") ? AnswerVersion()
                                                    : Refuse(Problem(e, argc, argv));
     }
-    if (!m_commands.empty() && m_app.get_subcommands().empty()) {
+    if (!m_commands.empty() && m_app->get_subcommands().empty()) {
         const std::optional<std::string> unknown = UnknownCommand(argc, argv);
         return Refuse(unknown ? "unknown command '" + *unknown + "'" : "no command given");
     }
@@ -64,7 +67,7 @@ std::optional<int> ToolCommandLine::Parse(int argc, char** argv) {
 }
 
 int ToolCommandLine::AnswerHelp() const {
-    std::fputs(m_app.help().c_str(), stdout);
+    std::fputs(m_app->help().c_str(), stdout);
     return kExitOk;
 }
 
@@ -84,7 +87,7 @@ std::string ToolCommandLine::Problem(const CLI::ParseError& error, int argc, cha
     if (const std::optional<std::string> unknown = UnknownCommand(argc, argv)) {
         return "unknown command '" + *unknown + "'";
     }
-    const std::vector<std::string> unexpected = m_app.remaining(true);
+    const std::vector<std::string> unexpected = m_app->remaining(true);
     if (unexpected.empty()) {
         return error.what();
     }
@@ -94,7 +97,7 @@ std::string ToolCommandLine::Problem(const CLI::ParseError& error, int argc, cha
 }
 
 std::string ToolCommandLine::CommandName() const {
-    const std::vector<CLI::App*> given = m_app.get_subcommands();
+    const std::vector<CLI::App*> given = m_app->get_subcommands();
     return given.empty() ? m_program : m_program + " " + given.front()->get_name();
 }
 
@@ -102,7 +105,7 @@ std::string ToolCommandLine::CommandName() const {
 // own options before the command are flags, so that word is the first one
 // that isn't an option.
 std::optional<std::string> ToolCommandLine::UnknownCommand(int argc, char** argv) const {
-    if (m_commands.empty() || !m_app.get_subcommands().empty()) {
+    if (m_commands.empty() || !m_app->get_subcommands().empty()) {
         return std::nullopt;
     }
     for (int i = 1; i < argc; ++i) {

@@ -5,20 +5,31 @@
 // anywhere on the line, answered on standard output with exit 0; a line that
 // doesn't fit refused with one line naming the problem, then a hint to
 // --help, exit 2. The usage texts are the tools' own, written by hand.
+//
+// CLI11 is not included here: every source that includes it compiles its
+// validators and their code again, seconds each. Only the source that
+// defines a tool's options includes <CLI/CLI.hpp>.
 
-#include <CLI/CLI.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+class ParseError;
+class Validator;
+}  // namespace CLI
+
 class ToolCommandLine {
 public:
     ToolCommandLine(const std::string& program, const char* usage);
+    ~ToolCommandLine();
     ToolCommandLine(const ToolCommandLine&) = delete;
     ToolCommandLine& operator=(const ToolCommandLine&) = delete;
 
     // The tool itself, for its options and positional arguments.
-    CLI::App& Tool() { return m_app; }
+    CLI::App& Tool() { return *m_app; }
     // A command of the tool ("kelvaro-raw info"), with its own usage; a tool
     // with commands needs one of them on every line.
     CLI::App& AddCommand(const std::string& name, const char* usage);
@@ -43,6 +54,6 @@ private:
     std::optional<std::string> UnknownCommand(int argc, char** argv) const;
 
     std::string m_program;
-    CLI::App m_app;
+    std::unique_ptr<CLI::App> m_app;
     std::vector<CLI::App*> m_commands;
 };

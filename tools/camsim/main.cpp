@@ -3,6 +3,7 @@
 // named events. For end-to-end tests, demos and custom-client developers.
 #include <windows.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
 #include <optional>

@@ -21,6 +21,7 @@
 // console it was started from, if any.
 #include <windows.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -8,7 +8,6 @@
 #include "image/RawSnapshotFormat.h"
 #include "image/SnapshotFiles.h"
 #include "program/CommandLineConventions.h"
-#include "program/ToolCommandLine.h"
 
 // A command line that CLI11 accepted but the command can't take (an odd
 // number of names, an extension its --format contradicts).
@@ -44,10 +43,10 @@ struct PackOptions {
     int32_t outputHeight = 0;
 };
 
-// Each command's arguments, declared on its part of the tool's command line.
-void DefineInfo(CLI::App& command, InfoOptions& options);
-void DefineConvert(CLI::App& command, ConvertOptions& options);
-void DefinePack(CLI::App& command, PackOptions& options);
+// pack's --output: "WxH", when it is a size a 640 x 480 picture can be
+// shown at; why not, or "" when it is.
+bool ReadOutputSize(const std::string& text, int32_t& width, int32_t& height);
+std::string OutputSizeRefusal(const std::string& text);
 
 int RunInfo(const InfoOptions& options);
 int RunConvert(const ConvertOptions& options);

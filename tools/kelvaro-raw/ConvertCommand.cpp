@@ -69,17 +69,6 @@ void ConvertOne(const std::string& input, const std::string& output, ImageFileTy
 
 }  // namespace
 
-void DefineConvert(CLI::App& command, ConvertOptions& options) {
-    command.add_option("names", options.names)->required();
-    command
-        .add_option_function<std::string>(
-            "--format",
-            [&options](const std::string& text) { options.format = FormatOfFileName("." + text); })
-        ->check(ToolCommandLine::OneOf({"bmp", "png", "jpg", "jpeg"}));
-    command.add_option("--quality", options.quality)
-        ->check(CLI::Range(kLeastJpegQuality, kMostJpegQuality));
-}
-
 int RunConvert(const ConvertOptions& options) {
     const std::vector<std::string>& names = options.names;
     if (names.size() % 2 != 0) {

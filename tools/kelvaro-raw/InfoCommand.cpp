@@ -208,11 +208,6 @@ InfoReport Inspect(const std::string& path) {
 
 }  // namespace
 
-void DefineInfo(CLI::App& command, InfoOptions& options) {
-    command.add_option("FILE.raw", options.file)->required();
-    command.add_flag("--json", options.json);
-}
-
 int RunInfo(const InfoOptions& options) {
     const InfoReport report = Inspect(options.file);
     if (options.json) {

@@ -21,16 +21,13 @@ const char kPackUsage[] =
     "             480, 600, 768, 960\n"
     "Exit 0 on success, 1 when IN can't be packed or OUT can't be written.\n";
 
-namespace {
-
-// "WxH", when it is a size a 640 x 480 picture can be shown at.
 bool ReadOutputSize(const std::string& text, int32_t& width, int32_t& height) {
     char extra = 0;
     return std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &extra) == 2 &&
            CanScaleUp(kEnlargeableWidth, kEnlargeableHeight, width, height);
 }
 
-std::string CheckOutputSize(const std::string& text) {
+std::string OutputSizeRefusal(const std::string& text) {
     int32_t width = 0;
     int32_t height = 0;
     if (ReadOutputSize(text, width, height)) {
@@ -40,6 +37,8 @@ std::string CheckOutputSize(const std::string& text) {
            "not '" +
            text + "'";
 }
+
+namespace {
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     CDiskFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
@@ -56,25 +55,6 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
 }
 
 }  // namespace
-
-void DefinePack(CLI::App& command, PackOptions& options) {
-    command.add_option("IN", options.input)->required();
-    command.add_option("OUT.raw", options.output)->required();
-    command
-        .add_option_function<std::string>("--format",
-                                          [&options](const std::string& text) {
-                                              options.format = text == "i420" ? RAW_FORMAT_I420
-                                                                              : RAW_FORMAT_RGB24;
-                                          })
-        ->check(ToolCommandLine::OneOf({"rgb24", "i420"}));
-    command
-        .add_option_function<std::string>("--output",
-                                          [&options](const std::string& text) {
-                                              options.hasOutputSize = ReadOutputSize(
-                                                  text, options.outputWidth, options.outputHeight);
-                                          })
-        ->check(CLI::Validator(CheckOutputSize, "WxH"));
-}
 
 int RunPack(const PackOptions& options) {
     BgrPicture picture;

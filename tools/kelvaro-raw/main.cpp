@@ -1,4 +1,5 @@
 // kelvaro-raw: inspects, converts and makes the camera's raw snapshot files.
+#include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,42 @@ const char kUsage[] =
     "kelvaro-raw COMMAND --help (-h) shows a command's usage; --version (-V) the\n"
     "version. Options take their value as --opt V or --opt=V.\n"
     "exit codes: 0 success, 1 a file was refused or could not be written, 2 usage error\n";
+
+// Each command's arguments, declared on its part of the tool's command line.
+void DefineInfo(CLI::App& command, InfoOptions& options) {
+    command.add_option("FILE.raw", options.file)->required();
+    command.add_flag("--json", options.json);
+}
+
+void DefineConvert(CLI::App& command, ConvertOptions& options) {
+    command.add_option("names", options.names)->required();
+    command
+        .add_option_function<std::string>(
+            "--format",
+            [&options](const std::string& text) { options.format = FormatOfFileName("." + text); })
+        ->check(ToolCommandLine::OneOf({"bmp", "png", "jpg", "jpeg"}));
+    command.add_option("--quality", options.quality)
+        ->check(CLI::Range(kLeastJpegQuality, kMostJpegQuality));
+}
+
+void DefinePack(CLI::App& command, PackOptions& options) {
+    command.add_option("IN", options.input)->required();
+    command.add_option("OUT.raw", options.output)->required();
+    command
+        .add_option_function<std::string>("--format",
+                                          [&options](const std::string& text) {
+                                              options.format = text == "i420" ? RAW_FORMAT_I420
+                                                                              : RAW_FORMAT_RGB24;
+                                          })
+        ->check(ToolCommandLine::OneOf({"rgb24", "i420"}));
+    command
+        .add_option_function<std::string>("--output",
+                                          [&options](const std::string& text) {
+                                              options.hasOutputSize = ReadOutputSize(
+                                                  text, options.outputWidth, options.outputHeight);
+                                          })
+        ->check(CLI::Validator(OutputSizeRefusal, "WxH"));
+}
 
 int Run(const CLI::App& info, const CLI::App& convert, const InfoOptions& infoOptions,
         const ConvertOptions& convertOptions, const PackOptions& packOptions) {

@@ -14,6 +14,7 @@
 #include <shldisp.h>
 #include <shlobj.h>
 
+#include <CLI/CLI.hpp>
 #include <string>
 #include <vector>
 

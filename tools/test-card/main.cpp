@@ -1,4 +1,5 @@
 // kelvaro-testcard: draws the test card as a 24-bit BMP, for demos and tests.
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <string>
