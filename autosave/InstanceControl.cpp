@@ -1,10 +1,7 @@
 #include "InstanceControl.h"
 
-#include <windows.h>
-
 #include <cstdio>
 
-#include "base/Win32Handles.h"
 #include "program/CommandLineConventions.h"
 
 namespace {
@@ -49,4 +46,20 @@ bool StartDetached(std::wstring commandLine) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;
+}
+
+ServingInstance::ServingInstance()
+    : m_mutex(CreateMutexA(nullptr, TRUE, kInstanceMutex)),
+      m_claimed(m_mutex.IsValid() && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (!m_claimed) {
+        return;
+    }
+    m_exit.Reset(CreateEventA(nullptr, FALSE, FALSE, kExitEvent));
+    m_exitError = m_exit ? 0 : GetLastError();
+}
+
+ServingInstance::~ServingInstance() {
+    if (m_claimed) {
+        ReleaseMutex(m_mutex.Get());
+    }
 }

@@ -3,7 +3,11 @@
 // One auto-saver a session: the names that tell that it runs and ask it to
 // end, and what a second process does with them.
 
+#include <windows.h>
+
 #include <string>
+
+#include "base/Win32Handles.h"
 
 // Per session, like the viewer's objects.
 constexpr char kInstanceMutex[] = "Mutex-KelvaroAutosave";
@@ -19,3 +23,27 @@ bool Running();
 // Starts `commandLine` as the Run value will at the next logon, apart from
 // this console; false, with the system's error, when Windows refused.
 bool StartDetached(std::wstring commandLine);
+
+// This session's one serving auto-saver: it holds the instance mutex, which
+// tells a second process that it runs, and the exit event that --stop
+// signals. The mutex is given up at destruction, after the client has
+// unregistered.
+class ServingInstance {
+public:
+    ServingInstance();
+    ~ServingInstance();
+    ServingInstance(const ServingInstance&) = delete;
+    ServingInstance& operator=(const ServingInstance&) = delete;
+
+    // False when another auto-saver runs in this session.
+    bool Claimed() const { return m_claimed; }
+    // Null when it couldn't be made; ExitEventError() says why.
+    HANDLE ExitEvent() const { return m_exit.Get(); }
+    DWORD ExitEventError() const { return m_exitError; }
+
+private:
+    UniqueKernelHandle m_mutex;
+    bool m_claimed = false;
+    UniqueKernelHandle m_exit;
+    DWORD m_exitError = 0;
+};

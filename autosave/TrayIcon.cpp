@@ -115,25 +115,7 @@ LRESULT TrayIcon::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             ShowPending();
             return 0;
         case kIconMessage:
-            switch (LOWORD(lParam)) {
-                case WM_RBUTTONUP:
-                case WM_CONTEXTMENU:
-                    ShowMenu();
-                    break;
-                case WM_LBUTTONDBLCLK:
-                    OpenFolder({});
-                    break;
-                case NIN_BALLOONUSERCLICK:
-                    OpenFolder(m_noticeFile);
-                    m_board.Gone();
-                    break;
-                case NIN_BALLOONHIDE:
-                case NIN_BALLOONTIMEOUT:
-                    m_board.Gone();
-                    break;
-                default:
-                    break;
-            }
+            OnIconEvent(LOWORD(lParam));
             return 0;
         case WM_COMMAND:
             if (LOWORD(wParam) == kOpenFolderCommand) {
@@ -157,6 +139,29 @@ LRESULT TrayIcon::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             return Default();
+    }
+}
+
+// The owner's clicks on the icon and its notifications.
+void TrayIcon::OnIconEvent(UINT event) {
+    switch (event) {
+        case WM_RBUTTONUP:
+        case WM_CONTEXTMENU:
+            ShowMenu();
+            break;
+        case WM_LBUTTONDBLCLK:
+            OpenFolder({});
+            break;
+        case NIN_BALLOONUSERCLICK:
+            OpenFolder(m_noticeFile);
+            m_board.Gone();
+            break;
+        case NIN_BALLOONHIDE:
+        case NIN_BALLOONTIMEOUT:
+            m_board.Gone();
+            break;
+        default:
+            break;
     }
 }
 

@@ -46,6 +46,7 @@ private:
 
     void RunWindow(HANDLE created);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnIconEvent(UINT event);
     void Post(Pending pending);
     void ShowPending();
     void Show(const NoticeBoard::Notice& notice);

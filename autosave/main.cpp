@@ -17,7 +17,6 @@
 #include "Win32ClientSignals.h"
 #include "base/DiskFile.h"
 #include "base/FileException.h"
-#include "base/Win32Handles.h"
 #include "base/Win32Text.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/win32/Win32Platform.h"
@@ -61,6 +60,39 @@ void MakeSnapshotFolder(const std::string& folder, LogFile& log) {
     }
 }
 
+void RemoveLeftovers(const RawSnapshotSaver& saver, LogFile& log) {
+    if (const int removed = saver.RemoveLeftovers()) {
+        log.Line("removed " + std::to_string(removed) + " file(s) that cut-off saves left (*" +
+                 RawSnapshotSaver::kTemporarySuffix + ")");
+    }
+}
+
+// The owner picked "Stop keeping every snapshot" in the icon's menu.
+void StopKeepingForTheOwner(HANDLE exit, LogFile& log) {
+    const std::string refused = TurnAutostartOff();
+    log.Line(refused.empty() ? "the owner stopped keeping every snapshot"
+                             : "the owner stopped keeping every snapshot for now; " + refused);
+    SetEvent(exit);
+}
+
+// The client with its saver, queue and icon, until the exit event.
+void RunClient(const AutosaveOptions& options, const std::string& folder, HANDLE exit,
+               LogFile& log) {
+    RawSnapshotSaver saver(camera::kRawSnapshotPath, folder,
+                           ImageFileType(options.format, options.quality), &Now, FreeBytesAt,
+                           options.name);
+    RemoveLeftovers(saver, log);
+    Win32Registry registry;
+    Win32System system;
+    Win32ClientSignals signals(exit);
+    saver.MarkSavesAt(LogFilePath("autosave.saving"));
+    HandInterruptedSaves(saver.TakeInterruptedSaves(), signals, log);
+    SaveQueue queue(saver);
+    TrayIcon tray(folder, options.quiet, [exit, &log] { StopKeepingForTheOwner(exit, log); });
+    AutosaveClient client(registry, system, signals, saver, queue, log, &tray);
+    client.Run();
+}
+
 int Serve(const AutosaveOptions& options) {
     LogFile log("kelvaro-autosave", LogFilePath("autosave.log"));
     if (AutosaveOptedOut()) {
@@ -69,51 +101,26 @@ int Serve(const AutosaveOptions& options) {
             "(kelvaro-autosave --autostart on turns it on again)");
         return kExitOk;
     }
-    const UniqueKernelHandle mutex(CreateMutexA(nullptr, TRUE, kInstanceMutex));
-    if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) {
+    const ServingInstance instance;
+    if (!instance.Claimed()) {
         std::fputs("kelvaro-autosave: already running in this session\n", stderr);
         return kExitFailed;
     }
-    const UniqueKernelHandle exit(CreateEventA(nullptr, FALSE, FALSE, kExitEvent));
-    if (!exit) {
-        log.Line("cannot create the exit event (system error " + std::to_string(GetLastError()) +
-                 ")");
+    if (instance.ExitEvent() == nullptr) {
+        log.Line("cannot create the exit event (system error " +
+                 std::to_string(instance.ExitEventError()) + ")");
         return kExitFailed;
     }
-    g_exitEvent = exit.Get();
+    g_exitEvent = instance.ExitEvent();
     SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
 
     const std::string folder = options.folder.empty() ? PicturesFolder() : options.folder;
     log.Line("started: " + DescribeSaving(options, folder) +
              (log.Path().empty() ? "" : "; log " + log.Path()));
     MakeSnapshotFolder(folder, log);
-    RawSnapshotSaver saver(camera::kRawSnapshotPath, folder,
-                           ImageFileType(options.format, options.quality), &Now, FreeBytesAt,
-                           options.name);
-    if (const int removed = saver.RemoveLeftovers()) {
-        log.Line("removed " + std::to_string(removed) + " file(s) that cut-off saves left (*" +
-                 RawSnapshotSaver::kTemporarySuffix + ")");
-    }
-    Win32Registry registry;
-    Win32System system;
-    Win32ClientSignals signals(exit.Get());
-    saver.MarkSavesAt(LogFilePath("autosave.saving"));
-    HandInterruptedSaves(saver.TakeInterruptedSaves(), signals, log);
-    SaveQueue queue(saver);
     // The icon goes before the mutex: --stop returns with it gone.
-    {
-        TrayIcon tray(folder, options.quiet, [&log, &exit] {
-            const std::string refused = TurnAutostartOff();
-            log.Line(refused.empty()
-                         ? "the owner stopped keeping every snapshot"
-                         : "the owner stopped keeping every snapshot for now; " + refused);
-            SetEvent(exit.Get());
-        });
-        AutosaveClient client(registry, system, signals, saver, queue, log, &tray);
-        client.Run();
-    }
+    RunClient(options, folder, instance.ExitEvent(), log);
     log.Line("ended");
-    ReleaseMutex(mutex.Get());
     return kExitOk;
 }
 

@@ -41,7 +41,6 @@ void CSnapshotMonitor::RunMonitor() {
     if (events[0] == nullptr) {
         return;
     }
-    EventApi& api = m_platform.events;
     SystemApi& clock = m_platform.system;
     CameraKeyWatch watch(m_platform.registry, m_platform.log, m_hCameraChangeEvent);
     watch.Arm();
@@ -50,29 +49,10 @@ void CSnapshotMonitor::RunMonitor() {
         if (events[1] == nullptr || events[2] == nullptr) {
             return;
         }
-        const uint32_t result =
-            api.WaitAny(events, watch.Armed() ? 4 : 3, schedule.WaitMs(clock.NowMs()));
-        if (result == win32::kWaitObject0) {
-            Close();
+        const uint32_t result = m_platform.events.WaitAny(events, watch.Armed() ? 4 : 3,
+                                                          schedule.WaitMs(clock.NowMs()));
+        if (!OnWake(result, watch, schedule)) {
             return;
-        }
-        if (result == win32::kWaitObject0 + 1) {
-            ShowSnapshot();
-            if (m_bExitTaken) {
-                // The refresh is left alone: it may already be a new instance's.
-                Close();
-                return;
-            }
-            // Absorbs a refresh signalled while the snapshot was being shown.
-            api.Reset(events[1]);
-        } else if (result == win32::kWaitObject0 + 2) {
-            HideViewer();
-        } else if (result == win32::kWaitObject0 + 3) {
-            watch.Fired();
-            schedule.Notified(clock.NowMs());
-        } else if (result == win32::kWaitFailed) {
-            // A failing wait returns at once; pausing keeps the loop from spinning.
-            clock.Sleep(kPollingPeriodMs);
         }
         const MonitorSchedule::Due due =
             schedule.DueAt(clock.NowMs(), result == win32::kWaitTimeout);
@@ -87,6 +67,32 @@ void CSnapshotMonitor::RunMonitor() {
         PollSnapshotStatus();
         schedule.HandshakeRan(clock.NowMs(), due.poll);
     } while (events[0] != nullptr);
+}
+
+bool CSnapshotMonitor::OnWake(uint32_t result, CameraKeyWatch& watch, MonitorSchedule& schedule) {
+    if (result == win32::kWaitObject0) {
+        Close();
+        return false;
+    }
+    if (result == win32::kWaitObject0 + 1) {
+        ShowSnapshot();
+        if (m_bExitTaken) {
+            // The refresh is left alone: it may already be a new instance's.
+            Close();
+            return false;
+        }
+        // Absorbs a refresh signalled while the snapshot was being shown.
+        m_platform.events.Reset(m_hRefreshEvent);
+    } else if (result == win32::kWaitObject0 + 2) {
+        HideViewer();
+    } else if (result == win32::kWaitObject0 + 3) {
+        watch.Fired();
+        schedule.Notified(m_platform.system.NowMs());
+    } else if (result == win32::kWaitFailed) {
+        // A failing wait returns at once; pausing keeps the loop from spinning.
+        m_platform.system.Sleep(kPollingPeriodMs);
+    }
+    return true;
 }
 
 // The exit event has been taken: from here on this instance gives way to a

@@ -22,6 +22,9 @@
 #include "base/HeldFileRetry.h"
 #include "program/LoggedCondition.h"
 
+class CameraKeyWatch;
+class MonitorSchedule;
+
 class CSnapshotMonitor {
 public:
     explicit CSnapshotMonitor(const MonitorPlatform& platform);
@@ -90,6 +93,8 @@ protected:
 
 private:
     void ReadDriverDesc();
+    // Acts on what ended the loop's wait; false when the loop must end.
+    bool OnWake(uint32_t result, CameraKeyWatch& watch, MonitorSchedule& schedule);
     void Close();
     // True while this session answers the camera; logs the changes.
     bool AnswersInThisSession();
