@@ -106,8 +106,10 @@ public:
                 return;
             }
             const size_t length = size_t{m_file[at + 2]} << 8 | m_file[at + 3];
-            if (marker == kProgressiveFrame) {
-                m_progressive = true;
+            if (IsFrame(marker) && !m_frameSeen) {
+                // stb decodes by the first frame header and refuses another.
+                m_frameSeen = true;
+                m_progressive = marker == kProgressiveFrame;
             } else if (marker == kDefineHuffmanTables) {
                 DefineTables(at + 4, length);
             } else if (marker == kStartOfScan) {
@@ -119,6 +121,9 @@ public:
     }
 
 private:
+    // The frame headers stb knows: baseline, extended and progressive.
+    static bool IsFrame(uint8_t marker) { return marker >= 0xC0 && marker <= 0xC2; }
+
     // Bytes past the file's end read as 0, as stb reads them.
     uint8_t Byte(size_t i) const { return i < m_file.size() ? m_file[i] : 0; }
 
@@ -169,6 +174,7 @@ private:
     }
 
     const std::vector<uint8_t>& m_file;
+    bool m_frameSeen = false;
     bool m_progressive = false;
     bool m_defined[2][4] = {};
 };
