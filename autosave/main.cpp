@@ -1,6 +1,8 @@
 // kelvaro-autosave: the camera's custom snapshot client that keeps every
-// snapshot. A GUI-subsystem program with no window, so that nothing pops up
-// at logon; started from a console, it writes its messages there too.
+// snapshot. A GUI-subsystem program that shows only a notification-area
+// icon, so that nothing pops up at logon; started from a console, it writes
+// its messages there too. Its parts live beside this file; here they are
+// wired.
 #include <shlobj.h>
 #include <windows.h>
 
