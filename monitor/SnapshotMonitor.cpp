@@ -127,18 +127,13 @@ CSnapshotMonitor::OpenAttempt CSnapshotMonitor::RetryWhileHeld(
     retry.pauseMs = kHeldFileRetryPauseMs;
     retry.budgetMs = kHeldFileRetryBudgetMs;
     retry.nowMs = [&clock] { return clock.NowMs(); };
+    // The exit event ends the retry; a failing wait still pauses.
     retry.pause = [this, &clock](uint32_t pauseMs) {
-        switch (WaitForExitOr(nullptr, pauseMs)) {
-            case Wake::exit:
-                return false;
-            case Wake::failed:
-                clock.Sleep(pauseMs);
-                return true;
-            case Wake::timeout:
-            case Wake::other:
-                return true;
+        const Wake wake = WaitForExitOr(nullptr, pauseMs);
+        if (wake == Wake::failed) {
+            clock.Sleep(pauseMs);
         }
-        return true;
+        return wake != Wake::exit;
     };
     return ::RetryWhileHeld(retry, attempt);
 }

@@ -2,6 +2,7 @@
 // registers and when it keeps still, what a handed snapshot becomes, and
 // what it logs.
 #include "AutosaveClient.h"
+#include "InterruptedSaveMarker.h"
 
 #include <gtest/gtest.h>
 
@@ -602,4 +603,53 @@ TEST(NoticeBoard, OneNoticeAtATimeSumsTheSavesWhileItShowsAndQuietShowsOnlyFailu
     NoticeBoard quiet(true);
     EXPECT_FALSE(quiet.Saved("C:\\x\\Snapshot 1.png"));
     EXPECT_EQ(quiet.NotSaved("C:\\x: disk full", true).title, "Snapshot not saved");
+}
+
+// What the last run left unsaved, at the next start: the one snapshot the
+// raw file still holds goes to the viewer; the log counts what is lost.
+TEST(InterruptedSaves, TheOneTheRawFileStillHoldsGoesToTheViewerAndTheRestAreCounted) {
+    const struct {
+        const char* name;
+        InterruptedSaveMarker::InterruptedSaves interrupted;
+        bool viewerRunning;
+        int viewerSignals;
+        const char* logged;  // nullptr: nothing
+    } cases[] = {
+        {"nothing left", {0, false}, true, 0, nullptr},
+        {"the raw file holds one of them",
+         {3, true},
+         true,
+         1,
+         "the last run ended with 3 snapshot(s) not yet saved: the one the raw file still "
+         "holds was handed to the viewer; 2 lost"},
+        {"the raw file holds the only one",
+         {1, true},
+         true,
+         1,
+         "the last run ended with 1 snapshot(s) not yet saved: the one the raw file still "
+         "holds was handed to the viewer"},
+        {"the raw file holds none",
+         {2, false},
+         true,
+         0,
+         "the last run ended with 2 snapshot(s) not yet saved, and the raw file holds none of "
+         "them any more: 2 lost"},
+        {"no viewer runs",
+         {2, true},
+         false,
+         1,
+         "the last run ended with 2 snapshot(s) not yet saved, and no viewer runs: 2 lost"},
+    };
+    for (const auto& c : cases) {
+        FakeSignals signals;
+        signals.viewerRunning = c.viewerRunning;
+        FakeLog log;
+        HandInterruptedSaves(c.interrupted, signals, log);
+        EXPECT_EQ(signals.viewerSignals, c.viewerSignals) << c.name;
+        if (c.logged == nullptr) {
+            EXPECT_TRUE(log.lines.empty()) << c.name;
+        } else {
+            EXPECT_EQ(log.lines, std::vector<std::string>{c.logged}) << c.name;
+        }
+    }
 }
