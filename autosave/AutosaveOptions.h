@@ -12,7 +12,8 @@ struct AutosaveOptions {
     ImageFileFormat format = ImageFileFormat::png;
     int quality = kDefaultJpegQuality;
     std::string name = kDefaultNamePattern;
-    bool quiet = false;
+    bool quiet = false;     // notifications for failed saves only
+    bool alsoShow = false;  // the viewer shows each snapshot too
     std::string autostart;  // "on", "off", or empty: serve
     bool stop = false;
 };
