@@ -231,6 +231,9 @@ void AutosaveClient::HandleSnapshot(OsHandle client) {
         answer();
     }
     if (taken.snapshot) {
+        // Now, not after the save: by then the raw file may hold a newer
+        // picture.
+        taken.snapshot->shownByViewer = m_alsoShow && m_signals.SignalViewer();
         m_queue.Push(std::move(taken.snapshot));
     }
     HandleTakeOutcome(taken.outcome);
@@ -288,6 +291,10 @@ void AutosaveClient::ReportSaves() {
             if (m_notices != nullptr) {
                 m_notices->Saved(done.outcome.detail);
             }
+        } else if (done.snapshot->shownByViewer) {
+            m_log.Line("could not save the snapshot: " + done.outcome.detail +
+                       "; the viewer has shown it");
+            NoticeNotSaved(done.outcome.detail, true);
         } else if (m_saver.StillInRawFile(*done.snapshot)) {
             NoticeNotSaved(done.outcome.detail,
                            HandToViewer("could not save the snapshot: " + done.outcome.detail));

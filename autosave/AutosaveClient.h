@@ -22,6 +22,7 @@
 // other session the client stays unregistered, and it unregisters when its
 // session is switched away from the console.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -56,6 +57,11 @@ public:
     // Serves until the exit request comes, then unregisters and saves what
     // waits.
     void Run();
+
+    // With `alsoShow`, the viewer is asked to show each snapshot as soon as
+    // it is taken, while the save follows in the background; a save that
+    // fails then leaves it at that. Any thread.
+    void ShowEachSnapshotToo(bool alsoShow) { m_alsoShow = alsoShow; }
 
 private:
     struct Keys {
@@ -106,6 +112,7 @@ private:
     MessageLog& m_log;
     SaveNotices* const m_notices;
     bool m_bRegistered = false;
+    std::atomic<bool> m_alsoShow{false};
     LoggedCondition m_passiveSession{m_log};
     LoggedCondition m_unchangedRaw{m_log};
     LoggedCondition m_lowSpace{m_log};

@@ -62,9 +62,7 @@ RawSnapshotSaver::RawSnapshotSaver(std::string rawPath, std::string folder, Imag
                                    std::function<LocalTime()> clock, FreeSpace freeSpace,
                                    std::string namePattern)
     : m_rawPath(std::move(rawPath)),
-      m_folder(std::move(folder)),
-      m_type(type),
-      m_namePattern(std::move(namePattern)),
+      m_saving{std::move(folder), type, std::move(namePattern)},
       m_clock(std::move(clock)),
       m_freeSpace(std::move(freeSpace)) {}
 
@@ -96,17 +94,18 @@ TakeResult RawSnapshotSaver::TakeHeld(const FileStamp& stamp, CFile& raw,
     if (m_takenStamp && stamp == *m_takenStamp) {
         return {{SaveOutcome::unchanged, m_rawPath + " is the snapshot taken last"}, nullptr};
     }
-    const std::optional<uint64_t> free = m_freeSpace(m_folder);
+    SavingChoice saving = Saving();
+    const std::optional<uint64_t> free = m_freeSpace(saving.folder);
     if (free && *free < kFreeSpaceFloor) {
         return {
             {SaveOutcome::lowSpace, "only " + std::to_string(*free >> 20) + " MB are free for " +
-                                        m_folder + ", below the 1 GB kept for the owner"},
+                                        saving.folder + ", below the 1 GB kept for the owner"},
             nullptr};
     }
     // A folder that can't be had is found while the raw file is still the
     // snapshot, so that the viewer can take it instead.
-    CDiskFile::MakeFolder(m_folder);
-    const SnapshotFileResult fits = CheckSnapshotFitsFormat(raw, m_type.format, m_rawPath);
+    CDiskFile::MakeFolder(saving.folder);
+    const SnapshotFileResult fits = CheckSnapshotFitsFormat(raw, saving.type.format, m_rawPath);
     if (!fits.Ok()) {
         return {{SaveOutcome::failed, fits.reason}, nullptr};
     }
@@ -121,8 +120,19 @@ TakeResult RawSnapshotSaver::TakeHeld(const FileStamp& stamp, CFile& raw,
     read();
     snapshot->stamp = stamp;
     snapshot->time = m_clock();
+    snapshot->saving = std::move(saving);
     m_takenStamp = stamp;
     return {{SaveOutcome::taken, {}}, std::move(snapshot)};
+}
+
+void RawSnapshotSaver::ChangeSaving(SavingChoice saving) {
+    const std::lock_guard<std::mutex> lock(m_savingMutex);
+    m_saving = std::move(saving);
+}
+
+SavingChoice RawSnapshotSaver::Saving() const {
+    const std::lock_guard<std::mutex> lock(m_savingMutex);
+    return m_saving;
 }
 
 bool RawSnapshotSaver::StillInRawFile(const TakenSnapshot& snapshot) const {
@@ -145,17 +155,19 @@ RawSnapshotSaver::InterruptedSaves RawSnapshotSaver::TakeInterruptedSaves() {
 }
 
 SaveOutcome RawSnapshotSaver::Save(const TakenSnapshot& snapshot) {
-    const char* extension = ExtensionOf(m_type.format);
-    const std::string base = m_folder + kSeparator + SnapshotBaseName(m_namePattern, snapshot.time);
+    const SavingChoice& saving = snapshot.saving;
+    const char* extension = ExtensionOf(saving.type.format);
+    const std::string base =
+        saving.folder + kSeparator + SnapshotBaseName(saving.namePattern, snapshot.time);
     const std::string temporary = base + "." + extension + kTemporarySuffix;
     try {
-        CDiskFile::MakeFolder(m_folder);
+        CDiskFile::MakeFolder(saving.folder);
         {
             CDiskFile::Remove(temporary);  // left by a save that was cut off
             CDiskFile file(temporary,
                            CFile::modeWrite | CDiskFile::modeCreateNew | CFile::typeBinary);
             const SnapshotFileResult written =
-                WriteSnapshot(*snapshot.image, file, m_type, temporary);
+                WriteSnapshot(*snapshot.image, file, saving.type, temporary);
             if (!written.Ok()) {
                 file.Close();
                 CDiskFile::Remove(temporary);
@@ -190,9 +202,10 @@ SaveOutcome RawSnapshotSaver::MoveToFreeName(const std::string& temporary, const
 // A file that another process holds open can't be removed on Windows, and
 // stays: it may be another save's.
 int RawSnapshotSaver::RemoveLeftovers() const {
+    const std::string folder = Saving().folder;
     int removed = 0;
-    for (const std::string& name : FilesInFolder(m_folder)) {
-        if (EndsWith(name, kTemporarySuffix) && CDiskFile::Remove(m_folder + kSeparator + name)) {
+    for (const std::string& name : FilesInFolder(folder)) {
+        if (EndsWith(name, kTemporarySuffix) && CDiskFile::Remove(folder + kSeparator + name)) {
             ++removed;
         }
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,11 +33,21 @@ struct SaveOutcome {
     std::string detail;
 };
 
+// Where and how pictures are saved: the owner may change it while the
+// auto-saver runs.
+struct SavingChoice {
+    std::string folder;
+    ImageFileType type{ImageFileFormat::png};
+    std::string namePattern = kDefaultNamePattern;  // passed NamePatternRefusal
+};
+
 // A snapshot read from the raw file, held in memory until it is saved.
 struct TakenSnapshot {
     std::unique_ptr<CSnapshotImage> image;
     std::optional<FileStamp> stamp;  // the raw file's, as it was read
     LocalTime time;                  // when it was read, which names its file
+    SavingChoice saving;             // as it was when the snapshot was taken
+    bool shownByViewer = false;      // the viewer was asked to show it too
 };
 
 struct TakeResult {
@@ -95,7 +106,10 @@ public:
     // At start: what the last run left unsaved, once.
     InterruptedSaves TakeInterruptedSaves();
 
-    const std::string& Folder() const { return m_folder; }
+    // From the next snapshot taken on; those in hand keep the choice they
+    // were taken with. Any thread.
+    void ChangeSaving(SavingChoice saving);
+    SavingChoice Saving() const;
 
 private:
     TakeResult TakeHeld(const FileStamp& stamp, CFile& raw, const std::function<void()>& read);
@@ -104,9 +118,8 @@ private:
                                const char* extension) const;
 
     const std::string m_rawPath;
-    const std::string m_folder;
-    const ImageFileType m_type;
-    const std::string m_namePattern;
+    mutable std::mutex m_savingMutex;
+    SavingChoice m_saving;
     const std::function<LocalTime()> m_clock;
     const FreeSpace m_freeSpace;
     // The raw file as it was when it was last taken.

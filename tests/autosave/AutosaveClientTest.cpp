@@ -653,3 +653,47 @@ TEST(InterruptedSaves, TheOneTheRawFileStillHoldsGoesToTheViewerAndTheRestAreCou
         }
     }
 }
+
+// Keep and show: the viewer is asked at each take, before the save; a save
+// that fails then leaves the snapshot with the viewer, never shown twice.
+TEST_F(Autosave, ShowingEachSnapshotTooAsksTheViewerAtTheTakeAndOnceOnly) {
+    struct Case {
+        const char* name;
+        SaveOutcome save;
+        const char* logged;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"saved",
+         {SaveOutcome::saved, "C:\\shots\\a.png"},
+         "saved C:\\shots\\a.png",
+         "saved C:\\shots\\a.png"},
+        {"save failed",
+         {SaveOutcome::failed, "C:\\shots: access denied"},
+         "could not save the snapshot: C:\\shots: access denied; the viewer has shown it",
+         "not saved: C:\\shots: access denied; the viewer shows it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSignals signals;
+        FakeSaver saver;
+        SaveQueue queue(saver);
+        FakeLog log;
+        FakeNotices told;
+        saver.saved = c.save;
+        saver.Hold();
+        registry.SetDwordValue(kClientKey, camera::kSnapshotStatus, 0);
+        signals.steps.push_back([&] { return HandOver(); });
+        signals.steps.push_back([&] {
+            EXPECT_EQ(signals.viewerSignals, 1) << "not asked before the save";
+            saver.Release();
+            return ClientSignals::Wake::timeout;
+        });
+        AutosaveClient client(registry, system, signals, saver, queue, log, &told);
+        client.ShowEachSnapshotToo(true);
+        client.Run();
+        EXPECT_EQ(signals.viewerSignals, 1);
+        EXPECT_EQ(told.told, std::vector<std::string>{c.notice});
+        EXPECT_TRUE(log.Has(c.logged));
+    }
+}

@@ -185,6 +185,27 @@ TEST_F(Saver, SavesTheViewersBytesUnderANameThatIsFreeAndLeavesNoPartialFile) {
     EXPECT_FALSE(Exists(In("Snapshot 2026-12-17 12-00-05.bmp.kelvaro-partial")));
 }
 
+// The owner changes the settings while a snapshot waits to be saved: it
+// is saved as it was taken, and the next one as now chosen.
+TEST_F(Saver, AChangedChoiceSavesTheNextSnapshotAndOneInHandKeepsItsOwn) {
+    WriteAll(rawPath, RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 3)).Bytes());
+    RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
+    const TakeResult inHand = saver.Take([] {});
+    ASSERT_TRUE(inHand.snapshot) << inHand.outcome.detail;
+    const std::string other = folder + kSep + "other";
+    saver.ChangeSaving({other, ImageFileType(ImageFileFormat::jpg, 90), "Desk %H%M%S"});
+    EXPECT_EQ(saver.Saving().folder, other);
+    const SaveOutcome first = saver.Save(*inHand.snapshot);
+    EXPECT_EQ(first.detail, In("Snapshot 2026-12-17 12-00-05.bmp"));
+
+    WriteAll(rawPath, RawFileBuilder::Rgb24(8, 4, AsymmetricPicture(8, 4, 4)).Bytes());
+    const SaveOutcome next = TakeAndSave(saver);
+    ASSERT_EQ(next.kind, SaveOutcome::saved) << next.detail;
+    EXPECT_EQ(next.detail, other + kSep + "Desk 120005.jpg");
+    CDiskFile::Remove(next.detail);
+    std::remove(other.c_str());
+}
+
 TEST_F(Saver, WritesPngWhenAsked) {
     WriteAll(rawPath, RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 3)).Bytes());
     RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::png, [] { return kNoon; });
