@@ -6,8 +6,8 @@
 
 const char kAutosaveUsage[] =
     "usage: kelvaro-autosave [--folder DIR] [--format png|bmp|jpg] [--quality N]\n"
-    "                        [--name PATTERN] [--quiet] [--autostart on|off]\n"
-    "       kelvaro-autosave --stop | --help (-h) | --version (-V)\n"
+    "                        [--name PATTERN] [--quiet] [--also-show] [--autostart on|off]\n"
+    "       kelvaro-autosave --settings | --stop | --help (-h) | --version (-V)\n"
     "\n"
     "Saves every snapshot of the camera into DIR (default: the Pictures folder's\n"
     "Kelvaro folder) as \"Snapshot YYYY-MM-DD HH-MM-SS.png\", or .bmp with\n"
@@ -17,12 +17,19 @@ const char kAutosaveUsage[] =
     "hands it the snapshots instead of showing them. A snapshot it can't save\n"
     "goes to the viewer. An icon in the notification area shows that it runs;\n"
     "each save shows a short notification, unless --quiet.\n"
+    "The settings window and --autostart on store the choices for this user\n"
+    "(HKCU\\Software\\Kelvaro); every start reads them, and options given\n"
+    "without --autostart apply to that run only.\n"
     "  --name PATTERN     names the files: text and the fields %Y %m %d %H %M %S\n"
     "                     %j (day of the year); default \"Snapshot %Y-%m-%d %H-%M-%S\"\n"
+    "  --quiet            notifications for failed saves only\n"
+    "  --also-show        the viewer shows each snapshot too\n"
     "  --autostart on     keeps every snapshot from now on, at each logon of this\n"
-    "                     user, with the other options given; starts it now\n"
+    "                     user, with the other options given stored as the\n"
+    "                     settings; starts it now\n"
     "  --autostart off    stops keeping every snapshot for this user, even where\n"
     "                     the installer's feature would start it at logon\n"
+    "  --settings         opens the settings window (the running one's, if any)\n"
     "  --stop             ends the running one, which then gives the snapshots\n"
     "                     back to the viewer\n"
     "Messages go to the console it was started from and to\n"
@@ -43,8 +50,10 @@ void DefineAutosaveOptions(ToolCommandLine& line, AutosaveOptions& options) {
         ->check(CLI::Validator([](std::string& pattern) { return NamePatternRefusal(pattern); },
                                "PATTERN"));
     tool.add_flag("--quiet", options.quiet);
+    tool.add_flag("--also-show", options.alsoShow);
     CLI::Option* stop = tool.add_flag("--stop", options.stop);
-    tool.add_option("--autostart", options.autostart)
-        ->check(ToolCommandLine::OneOf({"on", "off"}))
-        ->excludes(stop);
+    CLI::Option* autostart = tool.add_option("--autostart", options.autostart)
+                                 ->check(ToolCommandLine::OneOf({"on", "off"}))
+                                 ->excludes(stop);
+    tool.add_flag("--settings", options.settings)->excludes(stop)->excludes(autostart);
 }

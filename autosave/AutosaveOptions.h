@@ -16,6 +16,7 @@ struct AutosaveOptions {
     bool alsoShow = false;  // the viewer shows each snapshot too
     std::string autostart;  // "on", "off", or empty: serve
     bool stop = false;
+    bool settings = false;  // open the settings window
 };
 
 // The run's saving in words, for its log: "saving png files named ... into

@@ -2,13 +2,19 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include <shellapi.h>
 
+#include <cstdio>
+#include <vector>
+
+#include "AutosaveCommandLine.h"
+#include "AutosaveSettings.h"
 #include "InstanceControl.h"
 #include "base/SystemErrorText.h"
 #include "base/Win32Handles.h"
 #include "base/Win32Text.h"
 #include "program/CommandLineConventions.h"
+#include "program/ToolCommandLine.h"
 
 namespace {
 
@@ -22,7 +28,46 @@ LONG OpenUserKey(const char* path, UniqueHkey& key) {
                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key.Put(), nullptr);
 }
 
+bool HasValue(HKEY root, const char* key, const char* name) {
+    return RegGetValueA(root, key, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, nullptr,
+                        nullptr) == ERROR_SUCCESS;
+}
+
+std::optional<std::wstring> UserRunValue() {
+    const std::wstring key = WideFromUtf8(kUserRunKey);
+    const std::wstring name = WideFromUtf8(kUserRunValue);
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
+                     &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    std::vector<wchar_t> text(size / sizeof(wchar_t) + 1);
+    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr,
+                     text.data(), &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return std::wstring(text.data());
+}
+
+// The words of a command line, as the program's own arguments would be.
+std::vector<std::string> CommandLineWords(const std::wstring& line) {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(line.c_str(), &count);
+    std::vector<std::string> split;
+    for (int i = 0; words != nullptr && i < count; ++i) {
+        split.push_back(Utf8FromWide(words[i]));
+    }
+    LocalFree(words);
+    return split;
+}
+
 }  // namespace
+
+bool KeepingEverySnapshot() {
+    return HasValue(HKEY_CURRENT_USER, kUserRunKey, kUserRunValue) ||
+           (HasValue(HKEY_LOCAL_MACHINE, kMachineRunKey, kUserRunValue) && !AutosaveOptedOut());
+}
 
 bool AutosaveOptedOut() {
     DWORD value = 0;
@@ -99,36 +144,61 @@ std::wstring QuotedArgument(const std::wstring& argument) {
     return quoted + L"\"";
 }
 
-std::wstring RunCommandLine(const AutosaveOptions& options) {
+std::wstring RunCommandLine() {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring line = QuotedArgument(self);
-    if (!options.folder.empty()) {
-        line += L" --folder " + QuotedArgument(WideFromUtf8(options.folder));
-    }
-    line += L" --format " + WideFromUtf8(ExtensionOf(options.format));
-    if (options.format == ImageFileFormat::jpg) {
-        line += L" --quality " + std::to_wstring(options.quality);
-    }
-    if (options.name != kDefaultNamePattern) {
-        line += L" --name " + QuotedArgument(WideFromUtf8(options.name));
-    }
-    return line + (options.quiet ? L" --quiet" : L"");
+    return QuotedArgument(self);
 }
 
-int SwitchAutostartOn(const AutosaveOptions& options) {
-    const std::wstring commandLine = RunCommandLine(options);
-    const std::string refused = TurnAutostartOn(commandLine);
+std::string AdoptRunValueOptions(SettingsStore& store) {
+    const std::optional<std::wstring> run = UserRunValue();
+    if (!run) {
+        return {};
+    }
+    std::vector<std::string> words = CommandLineWords(*run);
+    if (words.size() <= 1) {
+        return {};
+    }
+    std::vector<std::string> ignored;
+    AutosaveOptions options = ReadSettings(store, ignored);
+    ToolCommandLine line("kelvaro-autosave", kAutosaveUsage);
+    DefineAutosaveOptions(line, options);
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    std::string done;
+    if (line.Parse(static_cast<int>(argv.size()), argv.data())) {
+        done = "the options of this user's Run value can't be read, and are dropped";
+    } else if (const std::string refused = StoreSettings(store, options); !refused.empty()) {
+        return "the options of this user's Run value are kept there: " + refused;
+    } else {
+        done = "the options of this user's Run value are now the settings (" +
+               DescribeSaving(options,
+                              options.folder.empty() ? "the default folder" : options.folder) +
+               ")";
+    }
+    const std::string refused = TurnAutostartOn(RunCommandLine());
+    return refused.empty() ? done + "; the Run value starts the program bare"
+                           : done + "; " + refused;
+}
+
+int SwitchAutostartOn(const AutosaveOptions& options, SettingsStore& store) {
+    std::string refused = StoreSettings(store, options);
+    if (refused.empty()) {
+        refused = TurnAutostartOn(RunCommandLine());
+    }
     if (!refused.empty()) {
         std::fprintf(stderr, "kelvaro-autosave: %s\n", refused.c_str());
         return kExitFailed;
     }
     std::puts("kelvaro-autosave: every snapshot is kept from now on, and at each logon");
     if (Running()) {
-        std::puts("kelvaro-autosave: already running; the options given apply from the next logon");
+        std::puts(
+            "kelvaro-autosave: already running; the settings stored apply from its next start");
         return kExitOk;
     }
-    if (!StartDetached(commandLine)) {
+    if (!StartDetached(RunCommandLine())) {
         std::fprintf(stderr, "kelvaro-autosave: cannot start: %s\n",
                      SystemErrorText(static_cast<long>(GetLastError())).c_str());
         return kExitFailed;

@@ -4,16 +4,24 @@
 // standard user's rights: the user's Run value starts the auto-saver at
 // logon, and a recorded opt-out keeps the machine-wide Run value (the
 // installer's "Keep every snapshot" feature) from starting it for this user.
-// All of it is under HKEY_CURRENT_USER.
+// All of it is under HKEY_CURRENT_USER. Both Run values start the program
+// bare; it reads the user's settings (AutosaveSettings.h).
 
 #include <string>
 
 #include "AutosaveOptions.h"
 
+class SettingsStore;
+
 constexpr char kUserRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kUserRunValue[] = "KelvaroAutosave";
 constexpr char kUserSettingsKey[] = "Software\\Kelvaro";
 constexpr char kOptOutValue[] = "AutosaveOff";
+constexpr char kMachineRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// True when a logon of this user starts the auto-saver: the user's Run
+// value, or the machine's without the user's opt-out.
+bool KeepingEverySnapshot();
 
 // True when this user has turned keeping every snapshot off.
 bool AutosaveOptedOut();
@@ -31,12 +39,17 @@ std::string TurnAutostartOff();
 // doubled, quotes escaped).
 std::wstring QuotedArgument(const std::wstring& argument);
 
-// The options of a run, as a command line for the user's Run value.
-std::wstring RunCommandLine(const AutosaveOptions& options);
+// The user's Run value: this program, bare.
+std::wstring RunCommandLine();
 
-// --autostart on: writes the Run value with these options and starts the
-// auto-saver now, unless it runs. The tool's exit code; the console says
-// what was done or refused.
-int SwitchAutostartOn(const AutosaveOptions& options);
+// Once, after an upgrade from a version that kept the options in the Run
+// value: a Run value of this user's with options has them stored as the
+// settings and is written again bare. What was done, for the log, or "".
+std::string AdoptRunValueOptions(SettingsStore& store);
+
+// --autostart on: stores the options as the settings, writes the Run value
+// and starts the auto-saver now, unless it runs. The tool's exit code; the
+// console says what was done or refused.
+int SwitchAutostartOn(const AutosaveOptions& options, SettingsStore& store);
 // --autostart off: records the opt-out and stops the running auto-saver.
 int SwitchAutostartOff();

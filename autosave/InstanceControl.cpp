@@ -35,6 +35,17 @@ bool Running() {
     return UniqueKernelHandle(OpenMutexA(SYNCHRONIZE, FALSE, kInstanceMutex)).IsValid();
 }
 
+bool AskRunningToShowSettings() {
+    const UniqueKernelHandle request(OpenEventA(EVENT_MODIFY_STATE, FALSE, kSettingsEvent));
+    if (!request) {
+        return false;
+    }
+    // The window opens in the auto-saver, not in this process, which the
+    // owner has just started and so may hand the foreground on.
+    AllowSetForegroundWindow(ASFW_ANY);
+    return SetEvent(request.Get()) != FALSE;
+}
+
 bool StartDetached(std::wstring commandLine) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -56,6 +67,7 @@ ServingInstance::ServingInstance()
     }
     m_exit.Reset(CreateEventA(nullptr, FALSE, FALSE, kExitEvent));
     m_exitError = m_exit ? 0 : GetLastError();
+    m_settings.Reset(CreateEventA(nullptr, FALSE, FALSE, kSettingsEvent));
 }
 
 ServingInstance::~ServingInstance() {

@@ -12,6 +12,9 @@
 // Per session, like the viewer's objects.
 constexpr char kInstanceMutex[] = "Mutex-KelvaroAutosave";
 constexpr char kExitEvent[] = "Exit-KelvaroAutosave";
+// Signalled by a second process (the Start menu's "Kelvaro settings"): the
+// running auto-saver opens its settings window.
+constexpr char kSettingsEvent[] = "Settings-KelvaroAutosave";
 
 // Signals the running auto-saver's exit event and waits until it has given
 // up its mutex, which it does after unregistering; says so on the console.
@@ -19,6 +22,10 @@ constexpr char kExitEvent[] = "Exit-KelvaroAutosave";
 int StopRunning();
 
 bool Running();
+
+// Asks the running auto-saver to open its settings window, which may then
+// come to the foreground; false when none runs.
+bool AskRunningToShowSettings();
 
 // Starts `commandLine` as the Run value will at the next logon, apart from
 // this console; false, with the system's error, when Windows refused.
@@ -40,10 +47,14 @@ public:
     // Null when it couldn't be made; ExitEventError() says why.
     HANDLE ExitEvent() const { return m_exit.Get(); }
     DWORD ExitEventError() const { return m_exitError; }
+    // Null when it couldn't be made: the settings then open from the icon
+    // only.
+    HANDLE SettingsRequest() const { return m_settings.Get(); }
 
 private:
     UniqueKernelHandle m_mutex;
     bool m_claimed = false;
     UniqueKernelHandle m_exit;
     DWORD m_exitError = 0;
+    UniqueKernelHandle m_settings;
 };

@@ -5,6 +5,7 @@
 #include "base/FolderFiles.h"
 #include "base/HeldFileRetry.h"
 #include "image/SnapshotImage.h"
+#include "program/MessageLog.h"
 
 namespace {
 
@@ -57,6 +58,15 @@ std::unique_ptr<CDiskFile> OpenRaw(const std::string& path) {
 }
 
 }  // namespace
+
+void MakeSnapshotFolder(const std::string& folder, MessageLog& log) {
+    try {
+        CDiskFile::MakeFolder(folder);
+    } catch (const CFileException& e) {
+        log.Line(std::string("cannot make the snapshot folder: ") + e.what() +
+                 "; the viewer shows the snapshots until it can be made");
+    }
+}
 
 RawSnapshotSaver::RawSnapshotSaver(std::string rawPath, std::string folder, ImageFileType type,
                                    std::function<LocalTime()> clock, FreeSpace freeSpace,

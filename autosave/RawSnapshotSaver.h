@@ -75,6 +75,13 @@ public:
     virtual void MarkInHand(const std::vector<FileStamp>& stamps) = 0;
 };
 
+class MessageLog;
+
+// Makes the snapshot folder, so that the owner finds it before the first
+// snapshot; one that can't be made yet is logged, and tried again at each
+// take.
+void MakeSnapshotFolder(const std::string& folder, MessageLog& log);
+
 class RawSnapshotSaver : public SnapshotSaver {
 public:
     // Below this, the disk is left to the owner: snapshots go to the viewer.

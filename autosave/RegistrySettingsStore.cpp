@@ -18,9 +18,9 @@ std::string Refused(const char* name, LONG error) {
 
 LONG Write(const char* name, DWORD type, const void* data, DWORD size) {
     UniqueHkey key;
-    LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, kUserSettingsKey, 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key.Put(),
-                                  nullptr);
+    LONG result =
+        RegCreateKeyExA(HKEY_CURRENT_USER, kUserSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_SET_VALUE, nullptr, &key.Put(), nullptr);
     if (result == ERROR_SUCCESS) {
         const std::wstring wideName = WideFromUtf8(name);
         result = RegSetValueExW(key.Get(), wideName.c_str(), 0, type,
@@ -35,8 +35,8 @@ std::optional<std::string> RegistrySettingsStore::Text(const char* name) const {
     const std::wstring key = WideFromUtf8(kUserSettingsKey);
     const std::wstring value = WideFromUtf8(name);
     DWORD size = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), value.c_str(), RRF_RT_REG_SZ, nullptr,
-                     nullptr, &size) != ERROR_SUCCESS) {
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), value.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
+                     &size) != ERROR_SUCCESS) {
         return std::nullopt;
     }
     std::vector<wchar_t> text(size / sizeof(wchar_t) + 1);
@@ -60,8 +60,8 @@ std::optional<uint32_t> RegistrySettingsStore::Number(const char* name) const {
 
 std::string RegistrySettingsStore::SetText(const char* name, const std::string& value) {
     const std::wstring text = WideFromUtf8(value);
-    const LONG result = Write(name, REG_SZ, text.c_str(),
-                              static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    const LONG result =
+        Write(name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     return result == ERROR_SUCCESS ? std::string() : Refused(name, result);
 }
 

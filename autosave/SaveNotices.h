@@ -36,8 +36,9 @@ public:
     // The notice shown has gone (it timed out, or was clicked or closed):
     // the next save starts a new one.
     void Gone() { m_savesShown = 0; }
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
 
 private:
-    const bool m_quiet;
+    bool m_quiet;
     int m_savesShown = 0;
 };

@@ -43,8 +43,11 @@ std::wstring Tooltip(const std::string& folder) {
 
 }  // namespace
 
-TrayIcon::TrayIcon(std::string folder, bool quiet, std::function<void()> stopKeeping)
-    : m_folder(std::move(folder)), m_stopKeeping(std::move(stopKeeping)), m_board(quiet) {
+TrayIcon::TrayIcon(std::string folder, bool quiet, Actions actions, HANDLE settingsRequest)
+    : m_folder(std::move(folder)),
+      m_actions(std::move(actions)),
+      m_settingsRequest(settingsRequest),
+      m_board(quiet) {
     const UniqueKernelHandle created(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     m_thread = std::thread([this, &created] { RunWindow(created.Get()); });
     WaitForSingleObject(created.Get(), INFINITE);
@@ -55,6 +58,15 @@ TrayIcon::~TrayIcon() {
         PostMessageW(m_window, WM_CLOSE, 0, 0);
     }
     m_thread.join();
+}
+
+void TrayIcon::ChangeSaving(const std::string& folder, bool quiet) {
+    m_folder = folder;
+    m_board.SetQuiet(quiet);
+    NOTIFYICONDATAW data = IconData(m_window);
+    data.uFlags = NIF_TIP;
+    CopyField(data.szTip, Tooltip(m_folder));
+    Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 void TrayIcon::Saved(const std::string& path) {
@@ -96,11 +108,39 @@ void TrayIcon::RunWindow(HANDLE created) {
     if (m_window == nullptr) {
         return;
     }
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+    PumpMessages();
+}
+
+// The window's messages, and the settings request between them.
+void TrayIcon::PumpMessages() {
+    const DWORD handles = m_settingsRequest != nullptr ? 1 : 0;
+    for (;;) {
+        const DWORD woke =
+            MsgWaitForMultipleObjects(handles, &m_settingsRequest, FALSE, INFINITE, QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0 && handles == 1) {
+            OpenSettings();
+            continue;
+        }
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                return;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
     }
+}
+
+// One settings window at a time: a second request while it is open is
+// answered by that window.
+void TrayIcon::OpenSettings() {
+    if (m_settingsOpen || !m_actions.settings) {
+        return;
+    }
+    m_settingsOpen = true;
+    m_actions.settings(m_window);
+    m_settingsOpen = false;
 }
 
 LRESULT TrayIcon::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -120,8 +160,10 @@ LRESULT TrayIcon::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             if (LOWORD(wParam) == kOpenFolderCommand) {
                 OpenFolder({});
-            } else if (LOWORD(wParam) == kStopKeepingCommand && m_stopKeeping) {
-                m_stopKeeping();
+            } else if (LOWORD(wParam) == kStopKeepingCommand && m_actions.stopKeeping) {
+                m_actions.stopKeeping();
+            } else if (LOWORD(wParam) == kSettingsCommand) {
+                OpenSettings();
             }
             return 0;
         case WM_CLOSE:
@@ -211,8 +253,10 @@ void TrayIcon::ShowMenu() {
     if (menu == nullptr) {
         return;
     }
-    AppendMenuW(menu, MF_STRING, kOpenFolderCommand, L"Open the snapshot folder");
-    AppendMenuW(menu, MF_STRING, kStopKeepingCommand, L"Stop keeping every snapshot");
+    AppendMenuW(menu, MF_STRING, kOpenFolderCommand, L"&Open the snapshot folder");
+    AppendMenuW(menu, MF_STRING, kSettingsCommand, L"&Settings...");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kStopKeepingCommand, L"Stop &keeping every snapshot");
     POINT at = {};
     GetCursorPos(&at);
     // The menu closes when the owner clicks elsewhere only if the window is

@@ -1,8 +1,8 @@
 #pragma once
 
 // The auto-saver's notification-area icon, shown while it runs: its tooltip
-// names the snapshot folder; its menu opens the folder or stops keeping
-// every snapshot; and the notices of SaveNotices show as its notifications
+// names the snapshot folder; its menu opens the folder or the settings, or
+// stops keeping every snapshot; and the notices of SaveNotices show as its notifications
 // (NoticeBoard decides which). It lives on a thread of its own, with a
 // hidden top-level window that receives the icon's messages and Explorer's
 // "TaskbarCreated", after which the icon is added again.
@@ -26,13 +26,25 @@ public:
     // The menu's commands, as WM_COMMAND identifiers of the window.
     static constexpr UINT kOpenFolderCommand = 1;
     static constexpr UINT kStopKeepingCommand = 2;
+    static constexpr UINT kSettingsCommand = 3;
 
-    // `stopKeeping` runs, on the icon's thread, when the owner picks "Stop
-    // keeping every snapshot".
-    TrayIcon(std::string folder, bool quiet, std::function<void()> stopKeeping);
+    // What the owner's picks run, on the icon's thread.
+    struct Actions {
+        std::function<void()> stopKeeping;  // "Stop keeping every snapshot"
+        // "Settings...", or the settings request; the window is the owner of
+        // what it shows.
+        std::function<void(HWND)> settings;
+    };
+
+    // `settingsRequest`, when given, is an event that another process
+    // signals to open the settings, as the menu does.
+    TrayIcon(std::string folder, bool quiet, Actions actions, HANDLE settingsRequest);
     ~TrayIcon() override;
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
+
+    // The owner's new settings; on the icon's thread (from its actions).
+    void ChangeSaving(const std::string& folder, bool quiet);
 
     void Saved(const std::string& path) override;
     void NotSaved(const std::string& why, bool viewerShowsIt) override;
@@ -45,6 +57,8 @@ private:
     };
 
     void RunWindow(HANDLE created);
+    void PumpMessages();
+    void OpenSettings();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnIconEvent(UINT event);
     void Post(Pending pending);
@@ -54,8 +68,10 @@ private:
     void ShowMenu();
     void OpenFolder(const std::string& selected) const;
 
-    const std::string m_folder;
-    const std::function<void()> m_stopKeeping;
+    std::string m_folder;  // used on the icon's thread only
+    const Actions m_actions;
+    const HANDLE m_settingsRequest;
+    bool m_settingsOpen = false;
     NoticeBoard m_board;  // used on the icon's thread only
     std::string m_noticeFile;
     UINT m_taskbarCreated = 0;

@@ -1,25 +1,28 @@
 // kelvaro-autosave: the camera's custom snapshot client that keeps every
 // snapshot. A GUI-subsystem program that shows only a notification-area
-// icon, so that nothing pops up at logon; started from a console, it writes
-// its messages there too. Its parts live beside this file; here they are
-// wired.
-#include <shlobj.h>
+// icon (and, when asked, its settings window), so that nothing pops up at
+// logon; started from a console, it writes its messages there too. Its
+// parts live beside this file; here they are wired.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "AutosaveClient.h"
 #include "AutosaveCommandLine.h"
+#include "AutosaveSettings.h"
 #include "Autostart.h"
 #include "InstanceControl.h"
+#include "LiveSettings.h"
+#include "LocalClock.h"
+#include "OwnerSettings.h"
 #include "RawSnapshotSaver.h"
+#include "RegistrySettingsStore.h"
 #include "SaveQueue.h"
 #include "TrayIcon.h"
 #include "Win32ClientSignals.h"
-#include "base/DiskFile.h"
-#include "base/FileException.h"
-#include "base/Win32Text.h"
+#include "base/FileFacts.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/win32/Win32Platform.h"
 #include "program/CommandLineArguments.h"
@@ -30,36 +33,11 @@
 
 namespace {
 
-std::string PicturesFolder() {
-    wchar_t path[MAX_PATH] = {};
-    if (SHGetFolderPathW(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, 0, path) != S_OK) {
-        return {};
-    }
-    return Utf8FromWide(path) + "\\Kelvaro";
-}
-
-LocalTime Now() {
-    SYSTEMTIME now = {};
-    GetLocalTime(&now);
-    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-}
-
 HANDLE g_exitEvent = nullptr;
 
 BOOL WINAPI OnConsoleControl(DWORD) {
     SetEvent(g_exitEvent);
     return TRUE;
-}
-
-// The snapshot folder, made at start so that the owner finds it before the
-// first snapshot; one that can't be made yet is tried again at each take.
-void MakeSnapshotFolder(const std::string& folder, LogFile& log) {
-    try {
-        CDiskFile::MakeFolder(folder);
-    } catch (const CFileException& e) {
-        log.Line(std::string("cannot make the snapshot folder: ") + e.what() +
-                 "; the viewer shows the snapshots until it can be made");
-    }
 }
 
 void RemoveLeftovers(const RawSnapshotSaver& saver, LogFile& log) {
@@ -77,12 +55,14 @@ void StopKeepingForTheOwner(HANDLE exit, LogFile& log) {
     SetEvent(exit);
 }
 
-// The client with its saver, queue and icon, until the exit event.
-void RunClient(const AutosaveOptions& options, const std::string& folder, HANDLE exit,
-               LogFile& log) {
+// The client with its saver, queue, icon and settings window, until the
+// exit event.
+void RunClient(const AutosaveOptions& options, const std::string& folder,
+               const ServingInstance& instance, LogFile& log) {
+    const HANDLE exit = instance.ExitEvent();
     RawSnapshotSaver saver(camera::kRawSnapshotPath, folder,
-                           ImageFileType(options.format, options.quality), &Now, FreeBytesAt,
-                           options.name);
+                           ImageFileType(options.format, options.quality), &LocalTimeNow,
+                           FreeBytesAt, options.name);
     RemoveLeftovers(saver, log);
     Win32Registry registry;
     Win32System system;
@@ -90,13 +70,24 @@ void RunClient(const AutosaveOptions& options, const std::string& folder, HANDLE
     saver.MarkSavesAt(LogFilePath("autosave.saving"));
     HandInterruptedSaves(saver.TakeInterruptedSaves(), signals, log);
     SaveQueue queue(saver);
-    TrayIcon tray(folder, options.quiet, [exit, &log] { StopKeepingForTheOwner(exit, log); });
+    RegistrySettingsStore store;
+    LiveSettings settings(options, store, saver, log, [exit] { SetEvent(exit); });
+    TrayIcon tray(folder, options.quiet,
+                  {[exit, &log] { StopKeepingForTheOwner(exit, log); },
+                   [&settings](HWND owner) { settings.Ask(owner); }},
+                  instance.SettingsRequest());
     AutosaveClient client(registry, system, signals, saver, queue, log, &tray);
+    client.ShowEachSnapshotToo(options.alsoShow);
+    settings.Reach(&client, &tray);
     client.Run();
+    settings.Reach(nullptr, nullptr);
 }
 
-int Serve(const AutosaveOptions& options) {
+int Serve(const AutosaveOptions& options, const std::vector<std::string>& notes) {
     LogFile log("kelvaro-autosave", LogFilePath("autosave.log"));
+    for (const std::string& note : notes) {
+        log.Line(note);
+    }
     if (AutosaveOptedOut()) {
         log.Line(
             "not started: this user has turned keeping every snapshot off "
@@ -105,7 +96,7 @@ int Serve(const AutosaveOptions& options) {
     }
     const ServingInstance instance;
     if (!instance.Claimed()) {
-        std::fputs("kelvaro-autosave: already running in this session\n", stderr);
+        log.Line("not started: another kelvaro-autosave already runs in this session");
         return kExitFailed;
     }
     if (instance.ExitEvent() == nullptr) {
@@ -116,28 +107,41 @@ int Serve(const AutosaveOptions& options) {
     g_exitEvent = instance.ExitEvent();
     SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
 
-    const std::string folder = options.folder.empty() ? PicturesFolder() : options.folder;
+    const std::string folder = SnapshotFolderOf(options);
     log.Line("started: " + DescribeSaving(options, folder) +
+             (options.alsoShow ? "; the viewer shows each snapshot too" : "") +
              (log.Path().empty() ? "" : "; log " + log.Path()));
     MakeSnapshotFolder(folder, log);
     // The icon goes before the mutex: --stop returns with it gone.
-    RunClient(options, folder, instance.ExitEvent(), log);
+    RunClient(options, folder, instance, log);
     log.Line("ended");
     return kExitOk;
 }
 
 int Main(int argc, char** argv) {
     ConnectToConsole();
+    RegistrySettingsStore store;
+    std::vector<std::string> notes;
+    if (const std::string adopted = AdoptRunValueOptions(store); !adopted.empty()) {
+        notes.push_back(adopted);
+    }
+    // The stored settings, with the options given on the line over them.
+    AutosaveOptions options = ReadSettings(store, notes);
     ToolCommandLine line("kelvaro-autosave", kAutosaveUsage);
-    AutosaveOptions options;
     DefineAutosaveOptions(line, options);
     if (const std::optional<int> answered = line.Parse(argc, argv)) {
         return *answered;
     }
-    if (!options.autostart.empty()) {
-        return options.autostart == "on" ? SwitchAutostartOn(options) : SwitchAutostartOff();
+    if (!options.folder.empty()) {
+        options.folder = AbsoluteFolder(options.folder);
     }
-    return options.stop ? StopRunning() : Serve(options);
+    if (!options.autostart.empty()) {
+        return options.autostart == "on" ? SwitchAutostartOn(options, store) : SwitchAutostartOff();
+    }
+    if (options.settings) {
+        return OpenSettingsForOwner(store, options);
+    }
+    return options.stop ? StopRunning() : Serve(options, notes);
 }
 
 }  // namespace

@@ -1,0 +1,234 @@
+#include "SettingsDialog.h"
+
+#include <objbase.h>
+#include <shobjidl.h>
+
+#include <vector>
+
+#include "LocalClock.h"
+#include "SettingsDialogIds.h"
+#include "SettingsForm.h"
+#include "base/Win32Text.h"
+#include "framework/Dialog.h"
+
+namespace {
+
+// The format box's entries, in its order.
+constexpr ImageFileFormat kFormats[] = {ImageFileFormat::png, ImageFileFormat::jpg,
+                                        ImageFileFormat::bmp};
+constexpr const wchar_t* kFormatNames[] = {L"PNG", L"JPEG", L"BMP"};
+
+std::string ItemText(HWND dialog, int id) {
+    const HWND item = GetDlgItem(dialog, id);
+    std::vector<wchar_t> text(static_cast<size_t>(GetWindowTextLengthW(item)) + 1);
+    GetWindowTextW(item, text.data(), static_cast<int>(text.size()));
+    return Utf8FromWide(text.data());
+}
+
+void SetItemText(HWND dialog, int id, const std::string& text) {
+    SetDlgItemTextW(dialog, id, WideFromUtf8(text).c_str());
+}
+
+// Owns COM on the dialog's thread while the picker is open.
+class ComScope {
+public:
+    ComScope() : m_started(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComScope() {
+        if (m_started) {
+            CoUninitialize();
+        }
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    bool m_started;
+};
+
+template <typename T>
+class ComPointer {
+public:
+    ComPointer() = default;
+    ~ComPointer() {
+        if (m_pointer != nullptr) {
+            m_pointer->Release();
+        }
+    }
+    ComPointer(const ComPointer&) = delete;
+    ComPointer& operator=(const ComPointer&) = delete;
+    T* operator->() const { return m_pointer; }
+    T** Put() { return &m_pointer; }
+    explicit operator bool() const { return m_pointer != nullptr; }
+
+private:
+    T* m_pointer = nullptr;
+};
+
+// The folder the owner picks, starting at `start`; nothing on Cancel.
+std::optional<std::string> PickFolder(HWND owner, const std::string& start) {
+    const ComScope com;
+    ComPointer<IFileOpenDialog> picker;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(picker.Put())))) {
+        return std::nullopt;
+    }
+    FILEOPENDIALOGOPTIONS options = 0;
+    picker->GetOptions(&options);
+    picker->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
+    picker->SetTitle(L"Choose the snapshot folder");
+    ComPointer<IShellItem> folder;
+    if (SUCCEEDED(SHCreateItemFromParsingName(WideFromUtf8(start).c_str(), nullptr,
+                                              IID_PPV_ARGS(folder.Put())))) {
+        picker->SetFolder(folder.operator->());
+    }
+    if (picker->Show(owner) != S_OK) {
+        return std::nullopt;
+    }
+    ComPointer<IShellItem> picked;
+    wchar_t* path = nullptr;
+    if (FAILED(picker->GetResult(picked.Put())) ||
+        FAILED(picked->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+        return std::nullopt;
+    }
+    const std::string chosen = Utf8FromWide(path);
+    CoTaskMemFree(path);
+    return chosen;
+}
+
+class SettingsDialog {
+public:
+    explicit SettingsDialog(const SettingsChoice& current) : m_current(current) {}
+
+    std::optional<SettingsChoice> Ask(HWND owner) {
+        const INT_PTR ended =
+            DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_AUTOSAVE_SETTINGS),
+                            owner, &SettingsDialog::Proc, reinterpret_cast<LPARAM>(this));
+        return ended == IDOK ? m_chosen : std::nullopt;
+    }
+
+private:
+    static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_INITDIALOG) {
+            SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        }
+        auto* self = reinterpret_cast<SettingsDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        if (self == nullptr) {
+            return FALSE;
+        }
+        switch (message) {
+            case WM_INITDIALOG:
+                self->m_dialog = dialog;
+                self->Fill();
+                CenterOver(dialog, GetWindow(dialog, GW_OWNER));
+                SetForegroundWindow(dialog);
+                return TRUE;
+            case WM_COMMAND:
+                return self->OnCommand(LOWORD(wParam), HIWORD(wParam));
+            default:
+                return FALSE;
+        }
+    }
+
+    void Fill() {
+        const AutosaveOptions& options = m_current.options;
+        CheckDlgButton(m_dialog, IDC_SETTINGS_KEEP, m_current.keep ? BST_CHECKED : BST_UNCHECKED);
+        SetItemText(m_dialog, IDC_SETTINGS_FOLDER, options.folder);
+        const HWND formats = GetDlgItem(m_dialog, IDC_SETTINGS_FORMAT);
+        for (size_t i = 0; i < std::size(kFormats); ++i) {
+            SendMessageW(formats, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kFormatNames[i]));
+            if (kFormats[i] == options.format) {
+                SendMessageW(formats, CB_SETCURSEL, i, 0);
+            }
+        }
+        SendDlgItemMessageW(m_dialog, IDC_SETTINGS_QUALITY, EM_SETLIMITTEXT, 3, 0);
+        SetItemText(m_dialog, IDC_SETTINGS_QUALITY, std::to_string(options.quality));
+        SetItemText(m_dialog, IDC_SETTINGS_NAME, options.name);
+        CheckRadioButton(m_dialog, IDC_SETTINGS_NOTIFY_ALL, IDC_SETTINGS_NOTIFY_FAILURES,
+                         options.quiet ? IDC_SETTINGS_NOTIFY_FAILURES : IDC_SETTINGS_NOTIFY_ALL);
+        CheckDlgButton(m_dialog, IDC_SETTINGS_ALSO_SHOW,
+                       options.alsoShow ? BST_CHECKED : BST_UNCHECKED);
+        Check();
+    }
+
+    INT_PTR OnCommand(int id, int notification) {
+        switch (id) {
+            case IDOK:
+                if (Check()) {
+                    EndDialog(m_dialog, IDOK);
+                }
+                return TRUE;
+            case IDCANCEL:
+                EndDialog(m_dialog, IDCANCEL);
+                return TRUE;
+            case IDC_SETTINGS_BROWSE:
+                Browse();
+                return TRUE;
+            case IDC_SETTINGS_FOLDER:
+            case IDC_SETTINGS_QUALITY:
+            case IDC_SETTINGS_NAME:
+                if (notification == EN_CHANGE) {
+                    Check();
+                }
+                return TRUE;
+            case IDC_SETTINGS_FORMAT:
+                if (notification == CBN_SELCHANGE) {
+                    Check();
+                }
+                return TRUE;
+            default:
+                return FALSE;
+        }
+    }
+
+    void Browse() {
+        if (const std::optional<std::string> folder =
+                PickFolder(m_dialog, ItemText(m_dialog, IDC_SETTINGS_FOLDER))) {
+            SetItemText(m_dialog, IDC_SETTINGS_FOLDER, *folder);
+        }
+    }
+
+    SettingsFormFields Fields() const {
+        SettingsFormFields fields;
+        fields.folder = ItemText(m_dialog, IDC_SETTINGS_FOLDER);
+        const LRESULT format =
+            SendDlgItemMessageW(m_dialog, IDC_SETTINGS_FORMAT, CB_GETCURSEL, 0, 0);
+        if (format >= 0 && static_cast<size_t>(format) < std::size(kFormats)) {
+            fields.format = kFormats[format];
+        }
+        fields.quality = ItemText(m_dialog, IDC_SETTINGS_QUALITY);
+        fields.namePattern = ItemText(m_dialog, IDC_SETTINGS_NAME);
+        fields.failuresOnly =
+            IsDlgButtonChecked(m_dialog, IDC_SETTINGS_NOTIFY_FAILURES) == BST_CHECKED;
+        fields.alsoShow = IsDlgButtonChecked(m_dialog, IDC_SETTINGS_ALSO_SHOW) == BST_CHECKED;
+        return fields;
+    }
+
+    // Shows the next name or what can't be used, and enables OK when the
+    // fields can be; true then, with the choice in hand.
+    bool Check() {
+        const SettingsFormFields fields = Fields();
+        const bool jpeg = fields.format == ImageFileFormat::jpg;
+        EnableWindow(GetDlgItem(m_dialog, IDC_SETTINGS_QUALITY_LABEL), jpeg);
+        EnableWindow(GetDlgItem(m_dialog, IDC_SETTINGS_QUALITY), jpeg);
+        const SettingsFormCheck check = CheckSettingsForm(fields, LocalTimeNow());
+        SetItemText(m_dialog, IDC_SETTINGS_NEXT_NAME,
+                    check.options ? "The next snapshot: " + check.nextName : check.problem);
+        EnableWindow(GetDlgItem(m_dialog, IDOK), check.options.has_value());
+        if (!check.options) {
+            return false;
+        }
+        m_chosen = SettingsChoice{*check.options,
+                                  IsDlgButtonChecked(m_dialog, IDC_SETTINGS_KEEP) == BST_CHECKED};
+        return true;
+    }
+
+    const SettingsChoice m_current;
+    HWND m_dialog = nullptr;
+    std::optional<SettingsChoice> m_chosen;
+};
+
+}  // namespace
+
+std::optional<SettingsChoice> AskSettings(HWND owner, const SettingsChoice& current) {
+    return SettingsDialog(current).Ask(owner);
+}
