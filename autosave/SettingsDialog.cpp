@@ -8,6 +8,7 @@
 #include "LocalClock.h"
 #include "SettingsDialogIds.h"
 #include "SettingsForm.h"
+#include "base/ComPointer.h"
 #include "base/Win32Text.h"
 #include "framework/Dialog.h"
 
@@ -29,41 +30,6 @@ void SetItemText(HWND dialog, int id, const std::string& text) {
     SetDlgItemTextW(dialog, id, WideFromUtf8(text).c_str());
 }
 
-// Owns COM on the dialog's thread while the picker is open.
-class ComScope {
-public:
-    ComScope() : m_started(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComScope() {
-        if (m_started) {
-            CoUninitialize();
-        }
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    bool m_started;
-};
-
-template <typename T>
-class ComPointer {
-public:
-    ComPointer() = default;
-    ~ComPointer() {
-        if (m_pointer != nullptr) {
-            m_pointer->Release();
-        }
-    }
-    ComPointer(const ComPointer&) = delete;
-    ComPointer& operator=(const ComPointer&) = delete;
-    T* operator->() const { return m_pointer; }
-    T** Put() { return &m_pointer; }
-    explicit operator bool() const { return m_pointer != nullptr; }
-
-private:
-    T* m_pointer = nullptr;
-};
-
 // The folder the owner picks, starting at `start`; nothing on Cancel.
 std::optional<std::string> PickFolder(HWND owner, const std::string& start) {
     const ComScope com;
@@ -79,7 +45,7 @@ std::optional<std::string> PickFolder(HWND owner, const std::string& start) {
     ComPointer<IShellItem> folder;
     if (SUCCEEDED(SHCreateItemFromParsingName(WideFromUtf8(start).c_str(), nullptr,
                                               IID_PPV_ARGS(folder.Put())))) {
-        picker->SetFolder(folder.operator->());
+        picker->SetFolder(folder.Get());
     }
     if (picker->Show(owner) != S_OK) {
         return std::nullopt;

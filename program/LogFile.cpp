@@ -44,6 +44,8 @@ void LogFile::Append(const std::string& line) {
         if (!m_file) {
             Open();
         }
+        // Another process may have written since: its lines stay.
+        m_bytes = m_file->Seek(0, CFile::end);
         if (m_bytes > 0 && m_bytes + line.size() > kRotateBytes) {
             m_file.reset();
             CDiskFile::Rename(m_path, OlderPath(m_path));

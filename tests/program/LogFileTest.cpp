@@ -92,6 +92,19 @@ TEST_F(LogFileTest, LinesFromSeveralThreadsStayWhole) {
     EXPECT_EQ(lines, 800);
 }
 
+// Two processes of a program share its log (a second instance says why it
+// ended while the first runs): neither writes over the other's lines.
+TEST_F(LogFileTest, TwoWritersOfOneFileKeepEachOthersLines) {
+    const std::string path = (folder / "shared.log").string();
+    LogFile first("first", path, kFixedClock);
+    LogFile second("second", path, kFixedClock);
+    first.Line("one");
+    second.Line("two");
+    first.Line("three");
+    EXPECT_EQ(ReadText(path),
+              "2026-12-17 08:15:00 one\n2026-12-17 08:15:00 two\n2026-12-17 08:15:00 three\n");
+}
+
 TEST_F(LogFileTest, AFolderThatCantBeWrittenCostsOnlyTheFile) {
     LogFile log("kelvaro", (folder / "missing" / "kelvaro.log").string(), kFixedClock);
     log.Line("still said on the console");

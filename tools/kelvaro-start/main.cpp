@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ComPointer.h"
 #include "base/Win32Text.h"
 #include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
@@ -33,42 +34,6 @@ const char kUsage[] =
     "Starts the named programs of Kelvaro's folder with the desktop user's ordinary\n"
     "rights, through the shell.\n"
     "--help (-h) shows this usage; --version (-V) the version.\n";
-
-// One COM interface pointer, released once.
-template <typename Interface>
-class ComPointer {
-public:
-    ComPointer() = default;
-    ComPointer(const ComPointer&) = delete;
-    ComPointer& operator=(const ComPointer&) = delete;
-    ~ComPointer() {
-        if (m_pointer != nullptr) {
-            m_pointer->Release();
-        }
-    }
-    Interface* operator->() const { return m_pointer; }
-    Interface* Get() const { return m_pointer; }
-    Interface** Put() { return &m_pointer; }
-    void** PutVoid() { return reinterpret_cast<void**>(&m_pointer); }
-
-private:
-    Interface* m_pointer = nullptr;
-};
-
-class ComScope {
-public:
-    ComScope() : m_ok(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComScope() {
-        if (m_ok) {
-            CoUninitialize();
-        }
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    bool m_ok;
-};
 
 // The desktop shell's automation object (the way Explorer's own desktop
 // starts what is double-clicked there).

@@ -1,0 +1,239 @@
+// The owner's settings of kelvaro-autosave.exe, driven as the owner does:
+// the settings window from the icon's menu and from a second process, what
+// its OK changes in the running auto-saver and in the stored settings, and
+// the logon, where both Run values start it bare.
+#include "AutosaveFixture.h"
+#include "SettingsDialogIds.h"
+
+namespace {
+
+// Shown once it has been filled.
+HWND SettingsWindow() {
+    const HWND dialog = FindWindowW(L"#32770", L"Kelvaro settings");
+    return dialog != nullptr && IsWindowVisible(dialog) ? dialog : nullptr;
+}
+
+HWND Item(HWND dialog, int id) {
+    return GetDlgItem(dialog, id);
+}
+
+std::string ItemText(HWND dialog, int id) {
+    wchar_t text[1024] = {};
+    SendMessageW(Item(dialog, id), WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
+    return Utf8FromWide(text);
+}
+
+// As typed: the edit box tells the dialog of the change.
+void Type(HWND dialog, int id, const std::string& text) {
+    const std::wstring wide = WideFromUtf8(text);
+    SendMessageW(Item(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+}
+
+void Check(HWND dialog, int id) {
+    SendMessageW(Item(dialog, id), BM_CLICK, 0, 0);
+}
+
+void ChooseFormat(HWND dialog, int index) {
+    SendMessageW(Item(dialog, IDC_SETTINGS_FORMAT), CB_SETCURSEL, index, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SETTINGS_FORMAT, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(Item(dialog, IDC_SETTINGS_FORMAT)));
+}
+
+std::string ClassOf(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+// The controls the owner can act on that Tab never reaches: all but the
+// texts and the frame, each a tab stop, or a radio button after the one of
+// its group that is.
+std::vector<int> OutOfTabOrder(HWND dialog) {
+    std::vector<int> missed;
+    bool radioGroupReached = false;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        const LONG kind = style & 0x0F;
+        const std::string name = ClassOf(child);
+        const bool inert = name == "Static" || (name == "Button" && kind == BS_GROUPBOX);
+        const bool radio = name == "Button" && kind == BS_AUTORADIOBUTTON;
+        if (inert) {
+            continue;
+        }
+        if (style & WS_TABSTOP) {
+            radioGroupReached = radio;
+        } else if (!(radio && radioGroupReached && !(style & WS_GROUP))) {
+            missed.push_back(GetDlgCtrlID(child));
+        }
+    }
+    return missed;
+}
+
+// The files of a folder whose names start with `prefix`.
+std::vector<std::string> FilesStarting(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found = {};
+    const HANDLE search = FindFirstFileA((folder + "\\" + prefix + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        const std::string name = found.cFileName;
+        if (name.find(".kelvaro-partial") == std::string::npos) {
+            names.push_back(name);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+DWORD ProcessOf(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process;
+}
+
+}  // namespace
+
+TEST_F(Autosave, TheSettingsWindowChangesTheRunningAutosaverAndTheChoiceOutlastsIt) {
+    ForgetTheOwnersChoice();
+    ASSERT_TRUE(StartClient(""));
+    ASSERT_TRUE(WaitFor([] { return TrayWindow() != nullptr; }, 5000));
+    // "Settings..." in the icon's menu.
+    PostMessageW(TrayWindow(), WM_COMMAND, 3, 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = SettingsWindow()) != nullptr; }, 10000));
+    EXPECT_EQ(ProcessOf(dialog), GetProcessId(m_client));
+    EXPECT_EQ(OutOfTabOrder(dialog), std::vector<int>{});
+    EXPECT_EQ(ItemText(dialog, IDC_SETTINGS_FOLDER), folder) << "the run's folder";
+    EXPECT_EQ(ItemText(dialog, IDC_SETTINGS_NEXT_NAME).rfind("The next snapshot: Snapshot 20", 0),
+              0u)
+        << ItemText(dialog, IDC_SETTINGS_NEXT_NAME);
+
+    // A pattern Windows can't name files by: its reason, and no OK.
+    Type(dialog, IDC_SETTINGS_NAME, "Desk %H:%M");
+    EXPECT_FALSE(IsWindowEnabled(Item(dialog, IDOK)));
+    EXPECT_NE(ItemText(dialog, IDC_SETTINGS_NEXT_NAME).find("can't name files"), std::string::npos)
+        << ItemText(dialog, IDC_SETTINGS_NEXT_NAME);
+
+    // The folder picker, opened and cancelled.
+    PostMessageW(dialog, WM_COMMAND, IDC_SETTINGS_BROWSE, 0);
+    HWND picker = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (picker = FindOwnedDialog(dialog, "Choose the snapshot folder")) != nullptr; },
+        10000));
+    PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(picker); }, 10000));
+    EXPECT_EQ(ItemText(dialog, IDC_SETTINGS_FOLDER), folder) << "a cancelled pick changed it";
+
+    const std::string other = folder + "\\chosen";
+    EmptyFolder(other);
+    Type(dialog, IDC_SETTINGS_FOLDER, other);
+    ChooseFormat(dialog, 1);  // JPEG
+    Type(dialog, IDC_SETTINGS_QUALITY, "90");
+    Type(dialog, IDC_SETTINGS_NAME, "Desk %Y%m%d-%H%M%S");
+    Check(dialog, IDC_SETTINGS_ALSO_SHOW);
+    EXPECT_TRUE(IsWindowEnabled(Item(dialog, IDOK)));
+    EXPECT_EQ(ItemText(dialog, IDC_SETTINGS_NEXT_NAME).rfind("The next snapshot: Desk 20", 0), 0u);
+    EXPECT_EQ(ItemText(dialog, IDC_SETTINGS_NEXT_NAME)
+                  .substr(ItemText(dialog, IDC_SETTINGS_NEXT_NAME).size() - 4),
+              ".jpg");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([] { return SettingsWindow() == nullptr; }, 5000));
+    EXPECT_TRUE(Logged("settings changed: saving jpg (quality 90) files named \"Desk "));
+
+    // The next snapshot, saved as chosen, and shown.
+    Burst({VgaRaw(RAW_FORMAT_I420, 800, 600, 41)});
+    ASSERT_TRUE(WaitFor([&] { return FilesStarting(other, "Desk ").size() == 1; }, 15000));
+    const std::string saved = FilesStarting(other, "Desk ")[0];
+    EXPECT_EQ(saved.substr(saved.size() - 4), ".jpg") << saved;
+    const std::vector<uint8_t> jpeg = ReadMovedFile(other + "\\" + saved);
+    ASSERT_GE(jpeg.size(), 2u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    EXPECT_TRUE(WaitFor([&] { return probe.FrameVisible(); }, 10000)) << "not shown";
+    EXPECT_EQ(probe.StatusPane(1), "800 x 600");
+
+    // Stored for this user, and read by the next start.
+    EXPECT_EQ(UserValue("Software\\Kelvaro", "Folder"), other);
+    EXPECT_EQ(UserValue("Software\\Kelvaro", "Format"), "jpg");
+    EXPECT_EQ(UserValue("Software\\Kelvaro", "JpegQuality"), "90");
+    EXPECT_EQ(UserValue("Software\\Kelvaro", "AlsoShow"), "1");
+    StopClient();
+    m_client = StartProcess("\"" + m_autosave + "\"");
+    ASSERT_TRUE(WaitFor([] { return Registered(); }, 15000));
+    EXPECT_TRUE(Logged("started: saving jpg (quality 90) files named \"Desk %Y%m%d-%H%M%S\" into " +
+                       other + "; the viewer shows each snapshot too"));
+}
+
+// The Start menu's "Kelvaro settings" is a second process: it opens the
+// running auto-saver's window, or, with none running, its own, whose OK
+// starts keeping every snapshot.
+TEST_F(Autosave, TheStartMenusSettingsReachTheRunningAutosaverOrStartOne) {
+    ForgetTheOwnersChoice();
+    ASSERT_TRUE(StartClient(""));
+    EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --settings"), 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = SettingsWindow()) != nullptr; }, 10000));
+    EXPECT_EQ(ProcessOf(dialog), GetProcessId(m_client)) << "not the running one's window";
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitFor([] { return SettingsWindow() == nullptr; }, 5000));
+    StopClient();
+
+    HANDLE own = StartProcess("\"" + m_autosave + "\" --settings");
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return (dialog = SettingsWindow()) != nullptr; }, 10000));
+    EXPECT_EQ(ProcessOf(dialog), GetProcessId(own));
+    EXPECT_NE(IsDlgButtonChecked(dialog, IDC_SETTINGS_KEEP), BST_CHECKED);
+    Type(dialog, IDC_SETTINGS_FOLDER, folder);
+    ChooseFormat(dialog, 2);  // BMP
+    Check(dialog, IDC_SETTINGS_KEEP);
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(WaitForSingleObject(own, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(own);
+    ASSERT_TRUE(WaitFor([] { return Registered(); }, 15000)) << "OK started no auto-saver";
+    EXPECT_NE(UserValue(kUserRun, "KelvaroAutosave"), "missing");
+    const std::vector<uint8_t> raw = VgaRaw(RAW_FORMAT_RGB24, 640, 480, 42);
+    Burst({raw});
+    ExpectFiles({ViewerBitmap(raw)});
+    EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --stop"), 0);
+}
+
+// At logon both Run values start the program bare: one runs, with this
+// user's settings, and the other says in the log why it ended. A Run value
+// an older version wrote with options has them stored as the settings.
+TEST_F(Autosave, BothRunValuesAtOneLogonGiveOneAutosaverWithTheUsersSettings) {
+    ForgetTheOwnersChoice();
+    const std::wstring oldRun = L"\"" + WideFromUtf8(m_autosave) + L"\" --folder \"" +
+                                WideFromUtf8(folder) + L"\" --format jpg --quality 80";
+    HKEY run = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kUserRun, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &run, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(run, L"KelvaroAutosave", 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(oldRun.c_str()),
+                   static_cast<DWORD>((oldRun.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(run);
+
+    HANDLE first = StartProcess("\"" + m_autosave + "\"");
+    HANDLE second = StartProcess("\"" + m_autosave + "\"");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const HANDLE both[] = {first, second};
+    const DWORD ended = WaitForMultipleObjects(2, both, FALSE, 15000);
+    ASSERT_LT(ended, WAIT_OBJECT_0 + 2) << "neither ended";
+    DWORD code = 0;
+    GetExitCodeProcess(both[ended - WAIT_OBJECT_0], &code);
+    EXPECT_EQ(code, 1u);
+    CloseHandle(both[ended - WAIT_OBJECT_0]);
+    m_client = both[1 - (ended - WAIT_OBJECT_0)];
+    ASSERT_TRUE(WaitFor([] { return Registered(); }, 15000));
+    EXPECT_TRUE(Logged("not started: another kelvaro-autosave already runs in this session"));
+    EXPECT_TRUE(Logged("started: saving jpg (quality 80) files named"));
+    EXPECT_TRUE(Logged("the options of this user's Run value are now the settings"));
+    const std::string bare = UserValue(kUserRun, "KelvaroAutosave");
+    EXPECT_EQ(bare.find("--"), std::string::npos) << bare;
+    EXPECT_EQ(UserValue("Software\\Kelvaro", "JpegQuality"), "80");
+    EXPECT_EQ(UserValue("Software\\Kelvaro", "Folder"), folder);
+}
