@@ -72,7 +72,7 @@ for arch in win32 win64; do
   top=kelvaro-$version-$arch
   check "$arch zip holds one folder $top/: the programs, README.txt, the licence and the notices" \
     [ "$(unzip -Z1 "$dist/kelvaro-$version-$arch.zip" | sort | tr '\n' ' ')" = \
-      "$top/ $top/LICENSE.txt $top/README.txt $top/THIRD-PARTY-NOTICES.txt $top/camsim.exe $top/kelvaro-autosave.exe $top/kelvaro-grant.exe $top/kelvaro-raw.exe $top/kelvaro-stop.exe $top/kelvaro.exe " ]
+      "$top/ $top/LICENSE.txt $top/README.txt $top/THIRD-PARTY-NOTICES.txt $top/camsim.exe $top/kelvaro-autosave.exe $top/kelvaro-grant.exe $top/kelvaro-raw.exe $top/kelvaro-show.exe $top/kelvaro-stop.exe $top/kelvaro.exe " ]
   mkdir -p "$work/$arch" && unzip -q "$dist/kelvaro-$version-$arch.zip" -d "$work/$arch-zip" &&
     mv "$work/$arch-zip/$top"/* "$work/$arch/"
   check "$arch README.txt ends Kelvaro with kelvaro-stop" grep -q "run kelvaro-stop.exe" "$work/$arch/README.txt"
@@ -94,17 +94,39 @@ for arch in x86 x64; do
   check "$arch: name Kelvaro" [ "$(property ProductName "$arch")" = Kelvaro ]
   check "$arch: version $version" [ "$(property ProductVersion "$arch")" = "$version" ]
   check "$arch: publisher Kelvaro" [ "$(property Manufacturer "$arch")" = Kelvaro ]
-  check "$arch: the ten files" [ "$(table File "$arch" | tail -n +4 | cut -f3 | sort | tr '\n' ' ')" = \
-    "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe " ]
+  check "$arch: the eleven files" [ "$(table File "$arch" | tail -n +4 | cut -f3 | sort | tr '\n' ' ')" = \
+    "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe " ]
   check "$arch: the Start menu's shortcuts" [ "$(table Shortcut "$arch" | tail -n +4 | cut -f1,3,5,6 | sort | tr '\t\n' '|;')" = \
-    "KeepShortcut|Keep every snapshot|[INSTALLDIR]kelvaro-autosave.exe|--autostart on;ReadmeShortcut|Kelvaro README|[INSTALLDIR]README.txt|;SnapshotsShortcut|Kelvaro snapshots|[WindowsFolder]explorer.exe|shell:My Pictures\\Kelvaro;StopKeepingShortcut|Stop keeping every snapshot|[INSTALLDIR]kelvaro-autosave.exe|--autostart off;" ]
+    "KeepShortcut|Keep every snapshot|[INSTALLDIR]kelvaro-autosave.exe|--autostart on;ReadmeShortcut|Kelvaro README|[INSTALLDIR]README.txt|;SettingsShortcut|Kelvaro settings|[INSTALLDIR]kelvaro-autosave.exe|--settings;ShowShortcut|Kelvaro|[INSTALLDIR]kelvaro-show.exe|;SnapshotsShortcut|Kelvaro snapshots|[WindowsFolder]explorer.exe|shell:My Pictures\\Kelvaro;StopKeepingShortcut|Stop keeping every snapshot|[INSTALLDIR]kelvaro-autosave.exe|--autostart off;" ]
   check "$arch: Add/Remove shows the icon, a comment and the contact" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' Property | grep -q '^ARPPRODUCTICON' && msiinfo export '$dist/kelvaro-$version-$arch.msi' Property | grep -q '^ARPCOMMENTS' && msiinfo export '$dist/kelvaro-$version-$arch.msi' Property | grep -q '^ARPCONTACT'"
   check "$arch: the Run values" [ "$(table Registry "$arch" | grep -c 'CurrentVersion\\Run')" -eq 2 ]
   check "$arch: Keep every snapshot, off by default" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' Feature | grep -q 'Autosave.*Keep every snapshot.*1000'"
-  check "$arch: stop, grant, take back, their undoing and start; the README's path for Add/Remove" \
-    [ "$(table CustomAction "$arch" | tail -n +4 | cut -f1 | sort | tr '\n' ' ')" = "GrantAccess RevokeAccess SetReadme StartAutosave StartViewer StopKelvaro UndoGrant UndoRevoke " ]
+  check "$arch: stop, grant, take back, their undoing, start and forget; the README's path for Add/Remove" \
+    [ "$(table CustomAction "$arch" | tail -n +4 | cut -f1 | sort | tr '\n' ' ')" = "ForgetUserAutostart GrantAccess RevokeAccess SetReadme StartAutosave StartViewer StopKelvaro UndoGrant UndoRevoke " ]
+  check "$arch: no Modify in Add/Remove" [ "$(property ARPNOMODIFY "$arch")" = 1 ]
+  condition_of() { table InstallExecuteSequence "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $2 }'; }
+  type_of() { table CustomAction "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $2 }'; }
+  sequence_of() { table InstallExecuteSequence "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $3 }'; }
+  nostart_starts_nothing() {
+    [[ "$(condition_of StartViewer)" == *"NOT NOSTART"* && "$(condition_of StartAutosave)" == *"NOT NOSTART"* ]]
+  }
+  check "$arch: NOSTART=1 starts nothing" nostart_starts_nothing
+  user_autosave_started_again() {
+    [[ "$(condition_of StartAutosave)" == *USERAUTOSAVE* ]] && [ -n "$(sequence_of AppSearch)" ] &&
+      table RegLocator "$arch" | grep -q 'CurrentVersion.Run.KelvaroAutosave'
+  }
+  check "$arch: an upgrade starts the auto-saver again for the user who had it on" user_autosave_started_again
+  # 0x400 deferred; without 0x800 it runs as the uninstalling user.
+  forgets_as_the_user() {
+    [ $(($(type_of ForgetUserAutostart) & 0xC00)) -eq $((0x400)) ] &&
+      [[ "$(condition_of ForgetUserAutostart)" == *"NOT UPGRADINGPRODUCTCODE"*S-1-5-18* ]]
+  }
+  check "$arch: uninstall forgets the user's Run value as that user, never as the system" forgets_as_the_user
+  upgrade_row=$(table Upgrade "$arch" | awk -F'\t' '$7 == "WIX_UPGRADE_DETECTED" { print $3 "|" $5 }')
+  check "$arch: a rebuild of the same version replaces the installed one (VersionMax $version, inclusive)" \
+    [ "${upgrade_row%|*}" = "$version" -a $(( ${upgrade_row#*|} & 0x200 )) -eq $((0x200)) ]
   check "$arch: stop before the files in use are looked for" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' InstallExecuteSequence | tr -d '\r' | awk -F'\t' '\$1 == \"StopKelvaro\" { s = \$3 } \$1 == \"InstallValidate\" { v = \$3 } END { exit !(s != \"\" && s < v) }'"
   # msidbCustomActionTypeInScript 0x400 and msidbCustomActionTypeNoImpersonate 0x800.
@@ -112,8 +134,6 @@ for arch in x86 x64; do
   check "$arch: grants elevated, as the system (deferred, no impersonation)" \
     [ $((${grant_type:-0} & 0xC00)) -eq $((0xC00)) ]
   # msidbCustomActionTypeRollback 0x100, on top of deferred and no impersonation.
-  type_of() { table CustomAction "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $2 }'; }
-  sequence_of() { table InstallExecuteSequence "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $3 }'; }
   # An EXE of the Binary table (type 2), which a rollback finds whatever
   # became of the installed files.
   undoes() {

@@ -35,6 +35,15 @@ one_entry_of() {
 viewer_pid() { pgrep -f 'Kelvaro\\kelvaro.exe' | head -n 1; }
 files() { (cd "$dir" 2>/dev/null && ls | sort | tr '\n' ' '); }
 not_running() { ! running "$1"; }
+# Runs a check every half second, for up to 30 s.
+eventually() {
+  local i
+  for i in $(seq 60); do
+    "$@" && return 0
+    sleep 0.5
+  done
+  return 1
+}
 # A process that ended may linger as a zombie, which kill -0 still finds.
 not_running_pid() { [ -n "$1" ] && ! pgrep -f 'Kelvaro\\kelvaro.exe' | grep -qx "$1"; }
 no_run_value() { ! run_value "$1"; }
@@ -124,7 +133,7 @@ check "the vendor key limits what users get on keys they make there" bash -c \
 # Wine's msiexec /fa reinstalls files but runs no custom action; a change
 # of features is the maintenance transaction it does run them in.
 keys set "$camera_key" "$default_list"
-check "the installed files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe " ]
+check "the installed files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe " ]
 check "Run value Kelvaro" run_value Kelvaro
 check "Run value KelvaroAutosave" run_value KelvaroAutosave
 check "Add/Remove Programs entry" listed
@@ -149,8 +158,8 @@ start_menu() {
   find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Kelvaro/*.lnk' -printf '%f\n' 2>/dev/null |
     sort | tr '\n' '|'
 }
-check "the Start menu's Kelvaro folder holds its four shortcuts" [ "$(start_menu)" = \
-  "Keep every snapshot.lnk|Kelvaro README.lnk|Kelvaro snapshots.lnk|Stop keeping every snapshot.lnk|" ]
+check "the Start menu's Kelvaro folder holds its six shortcuts" [ "$(start_menu)" = \
+  "Keep every snapshot.lnk|Kelvaro README.lnk|Kelvaro settings.lnk|Kelvaro snapshots.lnk|Kelvaro.lnk|Stop keeping every snapshot.lnk|" ]
 check "the viewer was started" camsim wait-viewer --timeout 30000
 check "the auto-saver was started" running kelvaro-autosave.exe
 camsim status 2
@@ -167,13 +176,27 @@ check "its program stays, for the owner's own choice" [ -e "$dir/kelvaro-autosav
 check "and its Run value" no_run_value KelvaroAutosave
 check "the change of features restored the grants" granted_exactly
 
+# The owner keeps every snapshot with a Run value of their own; the upgrade
+# stops the auto-saver and starts it again.
+user_run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+user_run_value() { w reg query "$user_run_key" /v KelvaroAutosave >/dev/null 2>&1; }
+user_setting() { w reg query 'HKCU\Software\Kelvaro' /v "$1" >/dev/null 2>&1; }
+w "$dir/kelvaro-autosave.exe" --autostart on --format jpg >/dev/null 2>&1
+check "the owner's own Run value" user_run_value
+old_autosave=$(pgrep -f 'Kelvaro\\kelvaro-autosave.exe' | head -n 1)
 old_viewer=$(viewer_pid)
-w msiexec /i "$(windows_path "$newer")" /qn ADDLOCAL=Main,Autosave
+w msiexec /i "$(windows_path "$newer")" /qn ADDLOCAL=Main
 check "the upgrade exits 0" [ $? -eq 0 ]
+new_autosave_runs() {
+  local pid
+  pid=$(pgrep -f 'Kelvaro\\kelvaro-autosave.exe' | head -n 1)
+  [ -n "$pid" ] && [ "$pid" != "$old_autosave" ]
+}
+check "the upgrade started the owner's auto-saver again" eventually new_autosave_runs
 check "one Add/Remove Programs entry, of version $newer_version" one_entry_of "$newer_version"
 check "the old viewer ended" not_running_pid "$old_viewer"
 check "the new viewer was started" camsim wait-viewer --timeout 30000
-check "the upgraded files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe " ]
+check "the upgraded files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe " ]
 check "the grants survive the upgrade" granted_exactly
 
 w msiexec /x "$(windows_path "$newer")" /qn
@@ -184,6 +207,9 @@ check "no files left" [ ! -e "$dir" ]
 check "no Run value Kelvaro left" no_run_value Kelvaro
 check "no Run value KelvaroAutosave left" no_run_value KelvaroAutosave
 check "no Add/Remove Programs entry left" not_listed
+check "the uninstalling user's own Run value went with it" bash -c "! '$KELVARO_WINE64' reg query '$user_run_key' /v KelvaroAutosave >/dev/null 2>&1"
+check "with no opt-out recorded" bash -c "! '$KELVARO_WINE64' reg query 'HKCU\\Software\\Kelvaro' /v AutosaveOff >/dev/null 2>&1"
+check "and the owner's settings stay" user_setting Format
 # kelvaro-grant is gone with the files: read the lists directly.
 users_entries() {
   for key in "$camera_key" "$parent_key"; do

@@ -1,14 +1,16 @@
-// The viewer on a 144 DPI screen (Wine's LogPixels 144, set by this test's
-// fixture for every program it starts): the window and the size pane grow
-// with the DPI, the picture is shown pixel for pixel, pane 1 shows the
-// largest size unclipped, and the window fits the screen. Wine scales no
-// program as a bitmap, so what proves the DPI awareness that stops Windows
-// from doing it is the manifest's test; this one proves the layout.
+// The viewer and the auto-saver's settings window on a 144 DPI screen
+// (Wine's LogPixels 144, set by this test's fixture for every program it
+// starts): the window and the size pane grow with the DPI, the picture is
+// shown pixel for pixel, pane 1 shows the largest size unclipped, and the
+// window fits the screen. Wine scales no program as a bitmap, so what
+// proves the DPI awareness that stops Windows from doing it is the
+// manifest's test; this one proves the layout.
 #include <gtest/gtest.h>
 
 #include "ViewerProbe.h"
 #include "image/SnapshotImage.h"
 #include "monitor/CameraDriverInterface.h"
+#include "monitor/Win32TestSupport.h"
 #include "support/MemoryFile.h"
 #include "support/RawFileBuilder.h"
 
@@ -77,4 +79,30 @@ TEST(HighDpi, PictureIsShownPixelForPixelAndTheLayoutGrowsWithTheDpi) {
     EXPECT_LE(frame.right - frame.left, screenWidth);
     EXPECT_LE(frame.bottom - frame.top, screenHeight);
     EXPECT_TRUE(probe.Stop());
+}
+
+// The auto-saver's settings window is laid out in dialog units of the
+// system's font, which grows with the DPI: 290 units across are about 435
+// pixels at 96 DPI and half as many again at 144. It still fits the screen.
+TEST(HighDpi, TheSettingsWindowGrowsWithTheDpi) {
+    const std::string autosave = WindowsPathFromEnvironment("KELVARO_AUTOSAVE");
+    const HANDLE process = StartProcess("\"" + autosave + "\" --settings");
+    ASSERT_NE(process, nullptr);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(Eventually([&] {
+        dialog = FindWindowW(L"#32770", L"Kelvaro settings");
+        return dialog != nullptr && IsWindowVisible(dialog);
+    }));
+    RECT client = {};
+    GetClientRect(dialog, &client);
+    EXPECT_GE(client.right, 600) << "not scaled for 144 DPI";
+    RECT window = {};
+    GetWindowRect(dialog, &window);
+    EXPECT_GE(window.left, 0);
+    EXPECT_GE(window.top, 0);
+    EXPECT_LE(window.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_LE(window.bottom, GetSystemMetrics(SM_CYSCREEN));
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(WaitForSingleObject(process, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(process);
 }
