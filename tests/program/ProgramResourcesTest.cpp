@@ -123,13 +123,15 @@ TEST(ProgramResources, EveryExecutableDeclaresWhatWindowsMustKnow) {
         }
         EXPECT_TRUE(Has(manifest, ">true</dpiAware>"));
         EXPECT_TRUE(Has(manifest, ">system</dpiAwareness>"));
+        const bool autosave = Has(file, "kelvaro-autosave.exe");
         EXPECT_EQ(Has(manifest, "name=\"Microsoft.Windows.Common-Controls\"") &&
                       Has(manifest, "version=\"6.0.0.0\""),
-                  IsViewer(file))
-            << "common controls 6 in the viewer, which has windows, only";
+                  IsViewer(file) || autosave)
+            << "common controls 6 in the programs with windows (the viewer, and the "
+               "auto-saver's settings), only";
         EXPECT_EQ(FileVersionText(file), KELVARO_VERSION_TEXT);
-        // The programs with a window or a notification-area icon.
-        EXPECT_EQ(resources.HasIcon(), IsViewer(file) || Has(file, "kelvaro-autosave.exe"))
-            << "an icon in the viewer and the auto-saver, only";
+        // The programs with a window, a notification-area icon or a Start-menu entry.
+        EXPECT_EQ(resources.HasIcon(), IsViewer(file) || autosave || Has(file, "kelvaro-show.exe"))
+            << "an icon in the viewer, the auto-saver and kelvaro-show, only";
     }
 }
