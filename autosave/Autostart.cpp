@@ -10,6 +10,8 @@
 #include "AutosaveCommandLine.h"
 #include "AutosaveSettings.h"
 #include "InstanceControl.h"
+#include "OwnerSettings.h"
+#include "RegistrySettingsStore.h"
 #include "base/SystemErrorText.h"
 #include "base/Win32Handles.h"
 #include "base/Win32Text.h"
@@ -33,21 +35,24 @@ bool HasValue(HKEY root, const char* key, const char* name) {
                         nullptr) == ERROR_SUCCESS;
 }
 
-std::optional<std::wstring> UserRunValue() {
-    const std::wstring key = WideFromUtf8(kUserRunKey);
-    const std::wstring name = WideFromUtf8(kUserRunValue);
-    DWORD size = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
-                     &size) != ERROR_SUCCESS) {
-        return std::nullopt;
+// One argument quoted for a Windows command line, so that the program's
+// argument parsing gives it back unchanged (backslashes before a quote
+// doubled, quotes escaped).
+std::wstring QuotedArgument(const std::wstring& argument) {
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes count double before a quote, literal elsewhere.
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
     }
-    std::vector<wchar_t> text(size / sizeof(wchar_t) + 1);
-    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr,
-                     text.data(), &size) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    return std::wstring(text.data());
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
 }
 
 // The words of a command line, as the program's own arguments would be.
@@ -127,23 +132,6 @@ std::string TurnAutostartOff() {
     return {};
 }
 
-std::wstring QuotedArgument(const std::wstring& argument) {
-    std::wstring quoted = L"\"";
-    size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes count double before a quote, literal elsewhere.
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
 std::wstring RunCommandLine() {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -151,11 +139,11 @@ std::wstring RunCommandLine() {
 }
 
 std::string AdoptRunValueOptions(SettingsStore& store) {
-    const std::optional<std::wstring> run = UserRunValue();
+    const std::optional<std::string> run = UserTextValue(kUserRunKey, kUserRunValue);
     if (!run) {
         return {};
     }
-    std::vector<std::string> words = CommandLineWords(*run);
+    std::vector<std::string> words = CommandLineWords(WideFromUtf8(*run));
     if (words.size() <= 1) {
         return {};
     }
@@ -168,19 +156,24 @@ std::string AdoptRunValueOptions(SettingsStore& store) {
         argv.push_back(word.data());
     }
     std::string done;
-    if (line.Parse(static_cast<int>(argv.size()), argv.data())) {
+    const bool refused = line.Parse(static_cast<int>(argv.size()), argv.data()).has_value();
+    // Resolved as the logon's start of that value resolved it.
+    if (!options.folder.empty()) {
+        options.folder = AbsoluteFolder(options.folder);
+    }
+    if (refused) {
         done = "the options of this user's Run value can't be read, and are dropped";
-    } else if (const std::string refused = StoreSettings(store, options); !refused.empty()) {
-        return "the options of this user's Run value are kept there: " + refused;
+    } else if (const std::string notStored = StoreSettings(store, options); !notStored.empty()) {
+        return "the options of this user's Run value are kept there: " + notStored;
     } else {
         done = "the options of this user's Run value are now the settings (" +
                DescribeSaving(options,
                               options.folder.empty() ? "the default folder" : options.folder) +
                ")";
     }
-    const std::string refused = TurnAutostartOn(RunCommandLine());
-    return refused.empty() ? done + "; the Run value starts the program bare"
-                           : done + "; " + refused;
+    const std::string notWritten = TurnAutostartOn(RunCommandLine());
+    return notWritten.empty() ? done + "; the Run value starts the program bare"
+                              : done + "; " + notWritten;
 }
 
 int SwitchAutostartOn(const AutosaveOptions& options, SettingsStore& store) {

@@ -34,11 +34,6 @@ std::string TurnAutostartOn(const std::wstring& commandLine);
 // Windows refused, or "".
 std::string TurnAutostartOff();
 
-// One argument quoted for a Windows command line, so that the program's
-// argument parsing gives it back unchanged (backslashes before a quote
-// doubled, quotes escaped).
-std::wstring QuotedArgument(const std::wstring& argument);
-
 // The user's Run value: this program, bare.
 std::wstring RunCommandLine();
 

@@ -31,21 +31,25 @@ LONG Write(const char* name, DWORD type, const void* data, DWORD size) {
 
 }  // namespace
 
-std::optional<std::string> RegistrySettingsStore::Text(const char* name) const {
-    const std::wstring key = WideFromUtf8(kUserSettingsKey);
+std::optional<std::string> UserTextValue(const char* key, const char* name) {
+    const std::wstring wideKey = WideFromUtf8(key);
     const std::wstring value = WideFromUtf8(name);
     DWORD size = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), value.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
-                     &size) != ERROR_SUCCESS) {
+    if (RegGetValueW(HKEY_CURRENT_USER, wideKey.c_str(), value.c_str(), RRF_RT_REG_SZ, nullptr,
+                     nullptr, &size) != ERROR_SUCCESS) {
         return std::nullopt;
     }
     std::vector<wchar_t> text(size / sizeof(wchar_t) + 1);
     size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), value.c_str(), RRF_RT_REG_SZ, nullptr,
+    if (RegGetValueW(HKEY_CURRENT_USER, wideKey.c_str(), value.c_str(), RRF_RT_REG_SZ, nullptr,
                      text.data(), &size) != ERROR_SUCCESS) {
         return std::nullopt;
     }
     return Utf8FromWide(text.data());
+}
+
+std::optional<std::string> RegistrySettingsStore::Text(const char* name) const {
+    return UserTextValue(kUserSettingsKey, name);
 }
 
 std::optional<uint32_t> RegistrySettingsStore::Number(const char* name) const {

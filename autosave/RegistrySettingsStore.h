@@ -6,6 +6,10 @@
 
 #include "AutosaveSettings.h"
 
+// A REG_SZ value of the user's key `key`, as UTF-8; nothing when it is
+// missing or of another kind.
+std::optional<std::string> UserTextValue(const char* key, const char* name);
+
 class RegistrySettingsStore : public SettingsStore {
 public:
     std::optional<std::string> Text(const char* name) const override;

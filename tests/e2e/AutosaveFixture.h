@@ -40,11 +40,13 @@ inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes
     std::fclose(file);
 }
 
-// The picture files in a folder (not the ones still being written).
-inline std::vector<std::string> Pictures(const std::string& folder) {
+// The picture files in a folder whose names start with `prefix` (not the
+// ones still being written).
+inline std::vector<std::string> Pictures(const std::string& folder,
+                                         const std::string& prefix = "Snapshot ") {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found = {};
-    const HANDLE search = FindFirstFileA((folder + "\\Snapshot *").c_str(), &found);
+    const HANDLE search = FindFirstFileA((folder + "\\" + prefix + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return names;
     }

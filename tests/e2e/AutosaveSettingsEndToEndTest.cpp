@@ -70,24 +70,6 @@ std::vector<int> OutOfTabOrder(HWND dialog) {
     return missed;
 }
 
-// The files of a folder whose names start with `prefix`.
-std::vector<std::string> FilesStarting(const std::string& folder, const std::string& prefix) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found = {};
-    const HANDLE search = FindFirstFileA((folder + "\\" + prefix + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return names;
-    }
-    do {
-        const std::string name = found.cFileName;
-        if (name.find(".kelvaro-partial") == std::string::npos) {
-            names.push_back(name);
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
 DWORD ProcessOf(HWND window) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
@@ -145,8 +127,8 @@ TEST_F(Autosave, TheSettingsWindowChangesTheRunningAutosaverAndTheChoiceOutlasts
 
     // The next snapshot, saved as chosen, and shown.
     Burst({VgaRaw(RAW_FORMAT_I420, 800, 600, 41)});
-    ASSERT_TRUE(WaitFor([&] { return FilesStarting(other, "Desk ").size() == 1; }, 15000));
-    const std::string saved = FilesStarting(other, "Desk ")[0];
+    ASSERT_TRUE(WaitFor([&] { return Pictures(other, "Desk ").size() == 1; }, 15000));
+    const std::string saved = Pictures(other, "Desk ")[0];
     EXPECT_EQ(saved.substr(saved.size() - 4), ".jpg") << saved;
     const std::vector<uint8_t> jpeg = ReadMovedFile(other + "\\" + saved);
     ASSERT_GE(jpeg.size(), 2u);
