@@ -7,14 +7,8 @@
 
 #include <string>
 
+#include "AutosaveNames.h"
 #include "base/Win32Handles.h"
-
-// Per session, like the viewer's objects.
-constexpr char kInstanceMutex[] = "Mutex-KelvaroAutosave";
-constexpr char kExitEvent[] = "Exit-KelvaroAutosave";
-// Signalled by a second process (the Start menu's "Kelvaro settings"): the
-// running auto-saver opens its settings window.
-constexpr char kSettingsEvent[] = "Settings-KelvaroAutosave";
 
 // Signals the running auto-saver's exit event and waits until it has given
 // up its mutex, which it does after unregistering; says so on the console.
