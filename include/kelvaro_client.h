@@ -13,12 +13,12 @@
 /* The camera driver's key and the values a client reads there. */
 #define KELVARO_CAMERA_KEY "SOFTWARE\\Quelbrin\\ORBEX\\VXRA862"
 #define KELVARO_SNAPSHOT_STATUS_VALUE "SnapShotStatus" /* REG_DWORD */
-#define KELVARO_USB_CONNECT_VALUE "USB_ConnectOk"       /* REG_DWORD */
-#define KELVARO_DRIVER_DESC_VALUE "DriverDesc"          /* REG_SZ */
+#define KELVARO_USB_CONNECT_VALUE "USB_ConnectOk"      /* REG_DWORD */
+#define KELVARO_DRIVER_DESC_VALUE "DriverDesc"         /* REG_SZ */
 
 /* The camera's SnapShotStatus. */
-#define KELVARO_STATUS_CLEARED 0     /* no camera, or nothing pending */
-#define KELVARO_STATUS_HANDED_ON 2   /* the viewer has answered */
+#define KELVARO_STATUS_CLEARED 0      /* no camera, or nothing pending */
+#define KELVARO_STATUS_HANDED_ON 2    /* the viewer has answered */
 #define KELVARO_STATUS_NEW_SNAPSHOT 3 /* the driver wrote a new raw file */
 
 /* The client key: this prefix and the camera's DriverDesc. The viewer makes
@@ -37,7 +37,7 @@
  * events: refresh shows the raw file's snapshot, hide hides the window,
  * exit ends the viewer. The mutex tells that a viewer runs. */
 #define KELVARO_VIEWER_MUTEX "Mutex-SnapshotRefreshEventA862"
-#define KELVARO_VIEWER_REFRESH_EVENT "SnapshotRefreshEventA862" /* manual-reset */
+#define KELVARO_VIEWER_REFRESH_EVENT "SnapshotRefreshEventA862"   /* manual-reset */
 #define KELVARO_VIEWER_HIDE_EVENT "Hide-SnapshotRefreshEventA862" /* auto-reset */
 #define KELVARO_VIEWER_EXIT_EVENT "Exit-SnapshotRefreshEventA862" /* auto-reset */
 
@@ -58,14 +58,14 @@ typedef struct kelvaro_raw_header {
     uint8_t reserved;
     int32_t width; /* the payload's picture */
     int32_t height;
-    uint32_t data_size; /* payload bytes */
+    uint32_t data_size;   /* payload bytes */
     int32_t output_width; /* shown size, for a 640 x 480 payload only */
     int32_t output_height;
 } kelvaro_raw_header;
 #pragma pack(pop)
 
 /* Fails to compile where the layout is not the file's 24 bytes. */
-typedef char kelvaro_raw_header_is_24_bytes
-    [sizeof(kelvaro_raw_header) == KELVARO_RAW_HEADER_BYTES ? 1 : -1];
+typedef char
+    kelvaro_raw_header_is_24_bytes[sizeof(kelvaro_raw_header) == KELVARO_RAW_HEADER_BYTES ? 1 : -1];
 
 #endif

@@ -1,0 +1,89 @@
+/* kelvaro_raw.h: the Kelvaro viewer's decoding of the camera's raw snapshot
+ * file, as a library with a C interface (kelvaro_raw.dll with its import
+ * library on Windows, libkelvaro_raw.so on Linux). Its pixels are the ones
+ * the viewer shows and `kelvaro-raw convert` writes, to the byte.
+ *
+ * The functions are cdecl, exported undecorated, and safe to call from any
+ * number of threads at once; none raises an exception or crashes on a bad
+ * file. Each returns KELVARO_RAW_OK or an error code, which
+ * kelvaro_raw_error_text() names. Paths are UTF-8. */
+#ifndef KELVARO_RAW_H
+#define KELVARO_RAW_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* Exported by the .def file on Windows, by visibility elsewhere. */
+#ifdef _WIN32
+#define KELVARO_RAW_CALL __cdecl
+#define KELVARO_RAW_API
+#elif defined(__GNUC__)
+#define KELVARO_RAW_CALL
+#define KELVARO_RAW_API __attribute__((visibility("default")))
+#else
+#define KELVARO_RAW_CALL
+#define KELVARO_RAW_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define KELVARO_RAW_OK 0
+#define KELVARO_RAW_BAD_ARGUMENT 1 /* a null pointer, or an unknown byte order */
+#define KELVARO_RAW_REFUSED 2      /* the viewer would refuse the file: not a raw snapshot */
+#define KELVARO_RAW_READ_ERROR 3   /* the file can't be opened or read */
+#define KELVARO_RAW_NO_MEMORY 4    /* no memory for the picture */
+
+/* The order of a pixel's three bytes. */
+#define KELVARO_RAW_BGR 0 /* blue, green, red: as in a BMP file */
+#define KELVARO_RAW_RGB 1 /* red, green, blue: as in PNG and most toolkits */
+
+/* What a raw file's header says, and what the viewer shows of it. */
+typedef struct kelvaro_raw_facts {
+    int32_t format; /* KELVARO_RAW_FORMAT_RGB24 0 or KELVARO_RAW_FORMAT_I420 1 */
+    int32_t width;  /* the payload's picture */
+    int32_t height;
+    int32_t shown_width; /* the picture shown: enlarged, or the payload's */
+    int32_t shown_height;
+    int32_t enlarged; /* 1 when shown larger than the payload */
+} kelvaro_raw_facts;
+
+/* A decoded picture: height rows from the top, each `stride` bytes apart
+ * (width x 3 rounded up to a multiple of 4), 3 bytes a pixel in
+ * `byte_order`. Free it with kelvaro_raw_free_picture(). */
+typedef struct kelvaro_raw_picture {
+    int32_t width;
+    int32_t height;
+    int32_t stride;
+    int32_t byte_order;
+    uint8_t* pixels;
+} kelvaro_raw_picture;
+
+KELVARO_RAW_API int KELVARO_RAW_CALL kelvaro_raw_facts_of(const void* bytes, size_t size,
+                                                          kelvaro_raw_facts* facts);
+KELVARO_RAW_API int KELVARO_RAW_CALL kelvaro_raw_facts_of_file(const char* path,
+                                                               kelvaro_raw_facts* facts);
+
+/* On failure the picture is left empty (null pixels). */
+KELVARO_RAW_API int KELVARO_RAW_CALL kelvaro_raw_decode(const void* bytes, size_t size,
+                                                        int byte_order,
+                                                        kelvaro_raw_picture* picture);
+KELVARO_RAW_API int KELVARO_RAW_CALL kelvaro_raw_decode_file(const char* path, int byte_order,
+                                                             kelvaro_raw_picture* picture);
+
+/* Frees the pixels and empties the picture; an empty one is left as it is. */
+KELVARO_RAW_API void KELVARO_RAW_CALL kelvaro_raw_free_picture(kelvaro_raw_picture* picture);
+
+/* "ok", "bad argument", "refused", "read error", "no memory", or "unknown
+ * error"; never null. */
+KELVARO_RAW_API const char* KELVARO_RAW_CALL kelvaro_raw_error_text(int code);
+
+/* The library's version, "MAJOR.MINOR.PATCH", Kelvaro's own. */
+KELVARO_RAW_API const char* KELVARO_RAW_CALL kelvaro_raw_version(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
