@@ -1,0 +1,81 @@
+/* Decodes the camera's raw snapshot file through the kelvaro_raw library
+ * and saves it as a 24-bit BMP file: the bytes the Kelvaro viewer's
+ * File > Save As writes for it.
+ *   decode_to_bmp IN.raw OUT.bmp
+ * kelvaro_raw.dll must be beside the program (or on the PATH). Build, with
+ * the kit's include folder and the import library of the same architecture:
+ *   x86_64-w64-mingw32-gcc -I../../include decode_to_bmp.c kelvaro_raw.lib -o decode_to_bmp.exe
+ *   cl /I..\..\include decode_to_bmp.c kelvaro_raw.lib   (Visual Studio; not tested here) */
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "kelvaro_raw.h"
+
+static void Le16(uint8_t* at, uint32_t value) {
+    at[0] = (uint8_t)value;
+    at[1] = (uint8_t)(value >> 8);
+}
+
+static void Le32(uint8_t* at, uint32_t value) {
+    Le16(at, value & 0xFFFF);
+    Le16(at + 2, value >> 16);
+}
+
+/* The BMP's two headers: 24 bits a pixel, rows bottom-up, 72 dots an inch. */
+static void BmpHeaders(const kelvaro_raw_picture* picture, uint8_t headers[54]) {
+    const uint32_t pixelBytes = (uint32_t)picture->stride * (uint32_t)picture->height;
+    memset(headers, 0, 54);
+    headers[0] = 'B';
+    headers[1] = 'M';
+    Le32(headers + 2, 54 + pixelBytes);
+    Le32(headers + 10, 54);
+    Le32(headers + 14, 40);
+    Le32(headers + 18, (uint32_t)picture->width);
+    Le32(headers + 22, (uint32_t)picture->height);
+    Le16(headers + 26, 1);
+    Le16(headers + 28, 24);
+    Le32(headers + 38, 2834);
+    Le32(headers + 42, 2834);
+}
+
+static int Save(const kelvaro_raw_picture* picture, const char* path) {
+    uint8_t headers[54];
+    FILE* out = fopen(path, "wb");
+    int32_t row;
+    int ok;
+    if (out == NULL) {
+        return 0;
+    }
+    BmpHeaders(picture, headers);
+    ok = fwrite(headers, 1, sizeof headers, out) == sizeof headers;
+    /* The library's rows are top-down; a BMP's bottom-up. */
+    for (row = picture->height - 1; ok && row >= 0; --row) {
+        const uint8_t* bytes = picture->pixels + (size_t)row * (size_t)picture->stride;
+        ok = fwrite(bytes, 1, (size_t)picture->stride, out) == (size_t)picture->stride;
+    }
+    return fclose(out) == 0 && ok;
+}
+
+int main(int argc, char** argv) {
+    kelvaro_raw_picture picture;
+    int code;
+    if (argc != 3) {
+        fprintf(stderr, "usage: decode_to_bmp IN.raw OUT.bmp\n");
+        return 2;
+    }
+    code = kelvaro_raw_decode_file(argv[1], KELVARO_RAW_BGR, &picture);
+    if (code != KELVARO_RAW_OK) {
+        fprintf(stderr, "decode_to_bmp: %s: %s\n", argv[1], kelvaro_raw_error_text(code));
+        return 1;
+    }
+    if (!Save(&picture, argv[2])) {
+        fprintf(stderr, "decode_to_bmp: cannot write %s\n", argv[2]);
+        kelvaro_raw_free_picture(&picture);
+        return 1;
+    }
+    printf("decode_to_bmp: %s, %d x %d (kelvaro_raw %s)\n", argv[2], (int)picture.width,
+           (int)picture.height, kelvaro_raw_version());
+    kelvaro_raw_free_picture(&picture);
+    return 0;
+}
