@@ -68,14 +68,36 @@ check "SHA256SUMS holds" bash -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS"
 check "SHA256SUMS covers the four packages" \
   [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | sort | tr '\n' ' ')" = \
     "kelvaro-$version-win32.zip kelvaro-$version-win64.zip kelvaro-$version-x64.msi kelvaro-$version-x86.msi " ]
+# The client kit's files, as the zips list them under PREFIX.
+sdk_files() {
+  local file
+  for file in docs/client-protocol.md examples/csharp/RawToBmp.cs examples/decode-to-bmp/decode_to_bmp.c \
+    examples/minimal-client/minimal_client.c examples/python/raw_to_png.py include/kelvaro_client.h \
+    include/kelvaro_raw.h lib/x64/kelvaro_raw.dll lib/x64/kelvaro_raw.lib lib/x86/kelvaro_raw.dll \
+    lib/x86/kelvaro_raw.lib; do
+    printf '%ssdk/%s ' "$1" "$file"
+  done
+}
+# A DLL of the kit: its machine, its exports undecorated (ctypes and
+# P/Invoke find them by name, on x86 too), and no mingw runtime DLL beside.
+kit_dll_is() {
+  local dll=$1 machine=$2 dump
+  dump=$(x86_64-w64-mingw32-objdump -p "$dll") || return 1
+  grep -q "^architecture: $machine," <<<"$(x86_64-w64-mingw32-objdump -f "$dll")" &&
+    [ "$(sed -n '/Ordinal\/Name Pointer/,/^$/p' <<<"$dump" | grep -o 'kelvaro_raw_[a-z_]*' | sort | tr '\n' ' ')" = \
+      "kelvaro_raw_decode kelvaro_raw_decode_file kelvaro_raw_error_text kelvaro_raw_facts_of kelvaro_raw_facts_of_file kelvaro_raw_free_picture kelvaro_raw_version " ] &&
+    [ "$(grep 'DLL Name' <<<"$dump" | awk '{ print $3 }' | sort | tr '\n' ' ')" = "KERNEL32.dll msvcrt.dll " ]
+}
 for arch in win32 win64; do
   top=kelvaro-$version-$arch
-  check "$arch zip holds one folder $top/: the programs, README.txt, the licence and the notices" \
-    [ "$(unzip -Z1 "$dist/kelvaro-$version-$arch.zip" | sort | tr '\n' ' ')" = \
-      "$top/ $top/LICENSE.txt $top/README.txt $top/THIRD-PARTY-NOTICES.txt $top/camsim.exe $top/kelvaro-autosave.exe $top/kelvaro-grant.exe $top/kelvaro-raw.exe $top/kelvaro-show.exe $top/kelvaro-stop.exe $top/kelvaro.exe " ]
+  check "$arch zip holds one folder $top/: the programs, README.txt, the licence, the notices and the client kit" \
+    [ "$(unzip -Z1 "$dist/kelvaro-$version-$arch.zip" | grep -v '/$' | sort | tr '\n' ' ')" = \
+      "$top/LICENSE.txt $top/README.txt $top/THIRD-PARTY-NOTICES.txt $top/camsim.exe $top/kelvaro-autosave.exe $top/kelvaro-grant.exe $top/kelvaro-raw.exe $top/kelvaro-show.exe $top/kelvaro-stop.exe $top/kelvaro.exe $(sdk_files "$top/")" ]
   mkdir -p "$work/$arch" && unzip -q "$dist/kelvaro-$version-$arch.zip" -d "$work/$arch-zip" &&
     mv "$work/$arch-zip/$top"/* "$work/$arch/"
   check "$arch README.txt ends Kelvaro with kelvaro-stop" grep -q "run kelvaro-stop.exe" "$work/$arch/README.txt"
+  check "$arch: the kit's x86 DLL, 32-bit, undecorated, alone" kit_dll_is "$work/$arch/sdk/lib/x86/kelvaro_raw.dll" i386
+  check "$arch: the kit's x64 DLL, 64-bit, undecorated, alone" kit_dll_is "$work/$arch/sdk/lib/x64/kelvaro_raw.dll" i386:x86-64
   for exe in "$work/$arch"/*.exe; do
     name=$(basename "$exe")
     case "$name" in
@@ -94,8 +116,12 @@ for arch in x86 x64; do
   check "$arch: name Kelvaro" [ "$(property ProductName "$arch")" = Kelvaro ]
   check "$arch: version $version" [ "$(property ProductVersion "$arch")" = "$version" ]
   check "$arch: publisher Kelvaro" [ "$(property Manufacturer "$arch")" = Kelvaro ]
-  check "$arch: the eleven files" [ "$(table File "$arch" | tail -n +4 | cut -f3 | sort | tr '\n' ' ')" = \
-    "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe " ]
+  check "$arch: the eleven programs and texts, and the client kit's eleven files" \
+    [ "$(table File "$arch" | tail -n +4 | cut -f3 | sed 's/.*|//' | sort | tr '\n' ' ')" = \
+    "LICENSE.txt README.txt RawToBmp.cs THIRD-PARTY-NOTICES.txt camsim.exe client-protocol.md decode_to_bmp.c kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe kelvaro_client.h kelvaro_raw.dll kelvaro_raw.dll kelvaro_raw.h kelvaro_raw.lib kelvaro_raw.lib minimal_client.c raw_to_png.py " ]
+  sdk_directories() { table Directory "$arch" | tail -n +4 | cut -f1,2 | grep '^Sdk' | sort | tr '\t\n' '=;'; }
+  check "$arch: the client kit's folders under the program's" [ "$(sdk_directories)" = \
+    "SdkCsharpDir=SdkExamplesDir;SdkDecodeDir=SdkExamplesDir;SdkDir=INSTALLDIR;SdkDocsDir=SdkDir;SdkExamplesDir=SdkDir;SdkIncludeDir=SdkDir;SdkLibDir=SdkDir;SdkLibX64Dir=SdkLibDir;SdkLibX86Dir=SdkLibDir;SdkMinimalDir=SdkExamplesDir;SdkPythonDir=SdkExamplesDir;" ]
   check "$arch: the Start menu's shortcuts" [ "$(table Shortcut "$arch" | tail -n +4 | cut -f1,3,5,6 | sort | tr '\t\n' '|;')" = \
     "KeepShortcut|Keep every snapshot|[INSTALLDIR]kelvaro-autosave.exe|--autostart on;ReadmeShortcut|Kelvaro README|[INSTALLDIR]README.txt|;SettingsShortcut|Kelvaro settings|[INSTALLDIR]kelvaro-autosave.exe|--settings;ShowShortcut|Kelvaro|[INSTALLDIR]kelvaro-show.exe|;SnapshotsShortcut|Kelvaro snapshots|[WindowsFolder]explorer.exe|shell:My Pictures\\Kelvaro;StopKeepingShortcut|Stop keeping every snapshot|[INSTALLDIR]kelvaro-autosave.exe|--autostart off;" ]
   check "$arch: Add/Remove shows the icon, a comment and the contact" bash -c \

@@ -133,7 +133,7 @@ check "the vendor key limits what users get on keys they make there" bash -c \
 # Wine's msiexec /fa reinstalls files but runs no custom action; a change
 # of features is the maintenance transaction it does run them in.
 keys set "$camera_key" "$default_list"
-check "the installed files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe " ]
+check "the installed files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe sdk " ]
 check "Run value Kelvaro" run_value Kelvaro
 check "Run value KelvaroAutosave" run_value KelvaroAutosave
 check "Add/Remove Programs entry" listed
@@ -158,6 +158,7 @@ start_menu() {
   find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Kelvaro/*.lnk' -printf '%f\n' 2>/dev/null |
     sort | tr '\n' '|'
 }
+check "the client kit's DLLs are installed" bash -c "[ -s '$dir/sdk/lib/x86/kelvaro_raw.dll' ] && [ -s '$dir/sdk/lib/x64/kelvaro_raw.dll' ]"
 check "the Start menu's Kelvaro folder holds its six shortcuts" [ "$(start_menu)" = \
   "Keep every snapshot.lnk|Kelvaro README.lnk|Kelvaro settings.lnk|Kelvaro snapshots.lnk|Kelvaro.lnk|Stop keeping every snapshot.lnk|" ]
 check "the viewer was started" camsim wait-viewer --timeout 30000
@@ -196,7 +197,7 @@ check "the upgrade started the owner's auto-saver again" eventually new_autosave
 check "one Add/Remove Programs entry, of version $newer_version" one_entry_of "$newer_version"
 check "the old viewer ended" not_running_pid "$old_viewer"
 check "the new viewer was started" camsim wait-viewer --timeout 30000
-check "the upgraded files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe " ]
+check "the upgraded files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe sdk " ]
 check "the grants survive the upgrade" granted_exactly
 
 w msiexec /x "$(windows_path "$newer")" /qn
