@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     }
     const int count = argc > 2 ? atoi(argv[2]) : 1;
     HKEY camera = NULL, client = NULL;
-    LONG error = RegOpenKeyExA(HKEY_LOCAL_MACHINE, KELVARO_CAMERA_KEY, 0, KEY_QUERY_VALUE | VIEW, &camera);
+    LONG error =
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, KELVARO_CAMERA_KEY, 0, KEY_QUERY_VALUE | VIEW, &camera);
     if (error != ERROR_SUCCESS) {
         return Fail("cannot open the camera key", error);
     }
