@@ -11,6 +11,7 @@
 #include "base/ComPointer.h"
 #include "base/Win32Text.h"
 #include "framework/Dialog.h"
+#include "framework/Window.h"
 
 namespace {
 
@@ -69,6 +70,9 @@ public:
         const INT_PTR ended =
             DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_AUTOSAVE_SETTINGS),
                             owner, &SettingsDialog::Proc, reinterpret_cast<LPARAM>(this));
+        if (ended == -1) {
+            LogWin32Failure("DialogBoxParamW (the settings window)", GetLastError());
+        }
         return ended == IDOK ? m_chosen : std::nullopt;
     }
 

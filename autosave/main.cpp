@@ -11,6 +11,7 @@
 
 #include "AutosaveClient.h"
 #include "AutosaveCommandLine.h"
+#include "AutosaveLog.h"
 #include "AutosaveSettings.h"
 #include "Autostart.h"
 #include "InstanceControl.h"
@@ -23,12 +24,12 @@
 #include "TrayIcon.h"
 #include "Win32ClientSignals.h"
 #include "base/FileFacts.h"
+#include "framework/Window.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/win32/Win32Platform.h"
 #include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
 #include "program/Console.h"
-#include "program/LogFile.h"
 #include "program/ToolCommandLine.h"
 
 namespace {
@@ -84,7 +85,7 @@ void RunClient(const AutosaveOptions& options, const std::string& folder,
 }
 
 int Serve(const AutosaveOptions& options, const std::vector<std::string>& notes) {
-    LogFile log("kelvaro-autosave", LogFilePath("autosave.log"));
+    LogFile& log = AutosaveLog();
     for (const std::string& note : notes) {
         log.Line(note);
     }
@@ -120,6 +121,7 @@ int Serve(const AutosaveOptions& options, const std::vector<std::string>& notes)
 
 int Main(int argc, char** argv) {
     ConnectToConsole();
+    SetWin32FailureSink([](const std::string& line) { AutosaveLog().Line(line); });
     RegistrySettingsStore store;
     std::vector<std::string> notes;
     if (const std::string adopted = AdoptRunValueOptions(store); !adopted.empty()) {
