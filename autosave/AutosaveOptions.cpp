@@ -5,5 +5,6 @@ std::string DescribeSaving(const AutosaveOptions& options, const std::string& fo
     if (options.format == ImageFileFormat::jpg) {
         kind += " (quality " + std::to_string(options.quality) + ")";
     }
-    return "saving " + kind + " files named \"" + options.name + "\" into " + folder;
+    return "saving " + kind + " files named \"" + options.name + "\" into " + folder +
+           (options.alsoShow ? "; the viewer shows each snapshot too" : "");
 }

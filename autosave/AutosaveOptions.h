@@ -20,5 +20,5 @@ struct AutosaveOptions {
 };
 
 // The run's saving in words, for its log: "saving png files named ... into
-// FOLDER".
+// FOLDER", and whether the viewer shows each snapshot too.
 std::string DescribeSaving(const AutosaveOptions& options, const std::string& folder);

@@ -20,16 +20,6 @@
 
 namespace {
 
-std::string Refused(const std::string& what, LONG error) {
-    return "cannot " + what + ": " + SystemErrorText(error) + " (system error " +
-           std::to_string(error) + ")";
-}
-
-LONG OpenUserKey(const char* path, UniqueHkey& key) {
-    return RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                           KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key.Put(), nullptr);
-}
-
 bool HasValue(HKEY root, const char* key, const char* name) {
     return RegGetValueA(root, key, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, nullptr,
                         nullptr) == ERROR_SUCCESS;
@@ -84,7 +74,7 @@ bool AutosaveOptedOut() {
 
 std::string TurnAutostartOn(const std::wstring& commandLine) {
     UniqueHkey run;
-    LONG result = OpenUserKey(kUserRunKey, run);
+    LONG result = CreateUserKey(kUserRunKey, KEY_SET_VALUE, run);
     if (result == ERROR_SUCCESS) {
         const std::wstring name = WideFromUtf8(kUserRunValue);
         result = RegSetValueExW(run.Get(), name.c_str(), 0, REG_SZ,
@@ -92,40 +82,40 @@ std::string TurnAutostartOn(const std::wstring& commandLine) {
                                 static_cast<DWORD>((commandLine.size() + 1) * sizeof(wchar_t)));
     }
     if (result != ERROR_SUCCESS) {
-        return Refused(
+        return UserKeyRefusal(
             std::string("write the Run value HKCU\\") + kUserRunKey + "\\" + kUserRunValue, result);
     }
     UniqueHkey settings;
-    result = OpenUserKey(kUserSettingsKey, settings);
+    result = CreateUserKey(kUserSettingsKey, KEY_SET_VALUE, settings);
     if (result == ERROR_SUCCESS) {
         result = RegDeleteValueA(settings.Get(), kOptOutValue);
     }
     if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
-        return Refused(std::string("clear HKCU\\") + kUserSettingsKey + "\\" + kOptOutValue,
-                       result);
+        return UserKeyRefusal(std::string("clear HKCU\\") + kUserSettingsKey + "\\" + kOptOutValue,
+                              result);
     }
     return {};
 }
 
 std::string TurnAutostartOff() {
     UniqueHkey settings;
-    LONG result = OpenUserKey(kUserSettingsKey, settings);
+    LONG result = CreateUserKey(kUserSettingsKey, KEY_SET_VALUE, settings);
     if (result == ERROR_SUCCESS) {
         const DWORD off = 1;
         result = RegSetValueExA(settings.Get(), kOptOutValue, 0, REG_DWORD,
                                 reinterpret_cast<const BYTE*>(&off), sizeof off);
     }
     if (result != ERROR_SUCCESS) {
-        return Refused(std::string("write HKCU\\") + kUserSettingsKey + "\\" + kOptOutValue,
-                       result);
+        return UserKeyRefusal(std::string("write HKCU\\") + kUserSettingsKey + "\\" + kOptOutValue,
+                              result);
     }
     UniqueHkey run;
-    result = OpenUserKey(kUserRunKey, run);
+    result = CreateUserKey(kUserRunKey, KEY_SET_VALUE, run);
     if (result == ERROR_SUCCESS) {
         result = RegDeleteValueA(run.Get(), kUserRunValue);
     }
     if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
-        return Refused(
+        return UserKeyRefusal(
             std::string("remove the Run value HKCU\\") + kUserRunKey + "\\" + kUserRunValue,
             result);
     }

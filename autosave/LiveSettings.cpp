@@ -36,8 +36,7 @@ void LiveSettings::Apply(const AutosaveOptions& chosen) {
     m_options = chosen;
     const std::string folder = SnapshotFolderOf(chosen);
     m_saver.ChangeSaving({folder, ImageFileType(chosen.format, chosen.quality), chosen.name});
-    m_log.Line("settings changed: " + DescribeSaving(chosen, folder) +
-               (chosen.alsoShow ? "; the viewer shows each snapshot too" : ""));
+    m_log.Line("settings changed: " + DescribeSaving(chosen, folder));
     MakeSnapshotFolder(folder, m_log);
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_client != nullptr) {

@@ -12,15 +12,12 @@
 namespace {
 
 std::string Refused(const char* name, LONG error) {
-    return std::string("cannot write HKCU\\") + kUserSettingsKey + "\\" + name + ": " +
-           SystemErrorText(error) + " (system error " + std::to_string(error) + ")";
+    return UserKeyRefusal(std::string("write HKCU\\") + kUserSettingsKey + "\\" + name, error);
 }
 
 LONG Write(const char* name, DWORD type, const void* data, DWORD size) {
     UniqueHkey key;
-    LONG result =
-        RegCreateKeyExA(HKEY_CURRENT_USER, kUserSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_SET_VALUE, nullptr, &key.Put(), nullptr);
+    LONG result = CreateUserKey(kUserSettingsKey, KEY_SET_VALUE, key);
     if (result == ERROR_SUCCESS) {
         const std::wstring wideName = WideFromUtf8(name);
         result = RegSetValueExW(key.Get(), wideName.c_str(), 0, type,
@@ -30,6 +27,16 @@ LONG Write(const char* name, DWORD type, const void* data, DWORD size) {
 }
 
 }  // namespace
+
+LONG CreateUserKey(const char* path, REGSAM access, UniqueHkey& key) {
+    return RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                           nullptr, &key.Put(), nullptr);
+}
+
+std::string UserKeyRefusal(const std::string& what, LONG error) {
+    return "cannot " + what + ": " + SystemErrorText(error) + " (system error " +
+           std::to_string(error) + ")";
+}
 
 std::optional<std::string> UserTextValue(const char* key, const char* name) {
     const std::wstring wideKey = WideFromUtf8(key);

@@ -4,7 +4,16 @@
 // with a standard user's rights: read at each start, written by the
 // settings window and `--autostart on`.
 
+#include <windows.h>
+
 #include "AutosaveSettings.h"
+#include "base/Win32Handles.h"
+
+// Opens (making it when missing) a key of HKEY_CURRENT_USER with `access`.
+LONG CreateUserKey(const char* path, REGSAM access, UniqueHkey& key);
+
+// "cannot WHAT: the system's words (system error N)", for a refused call.
+std::string UserKeyRefusal(const std::string& what, LONG error);
 
 // A REG_SZ value of the user's key `key`, as UTF-8; nothing when it is
 // missing or of another kind.

@@ -110,7 +110,6 @@ int Serve(const AutosaveOptions& options, const std::vector<std::string>& notes)
 
     const std::string folder = SnapshotFolderOf(options);
     log.Line("started: " + DescribeSaving(options, folder) +
-             (options.alsoShow ? "; the viewer shows each snapshot too" : "") +
              (log.Path().empty() ? "" : "; log " + log.Path()));
     MakeSnapshotFolder(folder, log);
     // The icon goes before the mutex: --stop returns with it gone.

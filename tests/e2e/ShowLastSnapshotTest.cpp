@@ -26,7 +26,7 @@ std::string MessageBoxText(HWND& box) {
 class ShowLastSnapshot : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string folder = probe.TempPath("installed");
+        folder = probe.TempPath("installed");
         CreateDirectoryA(folder.c_str(), nullptr);
         show = folder + "\\kelvaro-show.exe";
         ASSERT_TRUE(
@@ -60,6 +60,7 @@ protected:
     }
 
     ViewerProbe probe;
+    std::string folder;
     std::string show;
 };
 
@@ -113,4 +114,21 @@ TEST_F(ShowLastSnapshot, SaysWhenThereIsNothingToShowAndWhy) {
         EXPECT_EQ(said, c.says);
         EXPECT_EQ(probe.Frame(), nullptr) << "a viewer was started";
     }
+}
+
+// Copied without the viewer: it says that Kelvaro can't be started, and why.
+TEST_F(ShowLastSnapshot, SaysWhenTheViewerCantBeStarted) {
+    ASSERT_TRUE(
+        ViewerProbe::WriteRawFile(RawFileBuilder::Rgb24(8, 6, AsymmetricPicture(8, 6, 5)).Bytes()));
+    ASSERT_TRUE(DeleteFileA((folder + "\\kelvaro.exe").c_str()));
+    std::string said;
+    const DWORD code = Show([&] {
+        HWND box = nullptr;
+        said = MessageBoxText(box);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(said.rfind("Kelvaro can't be started: ", 0), 0u) << said;
+    EXPECT_GT(said.size(), std::string("Kelvaro can't be started: ").size()) << "no reason given";
+    EXPECT_EQ(probe.Frame(), nullptr);
 }

@@ -184,6 +184,11 @@ TEST(KelvaroRawLibrary, WhatCantBeDecodedIsACodeWithItsText) {
     EXPECT_EQ(kelvaro_raw_facts_of(unknownFormat.data(), unknownFormat.size(), &facts),
               KELVARO_RAW_REFUSED);
     EXPECT_EQ(kelvaro_raw_facts_of(good.data(), good.size(), nullptr), KELVARO_RAW_BAD_ARGUMENT);
+    EXPECT_EQ(kelvaro_raw_facts_of(nullptr, good.size(), &facts), KELVARO_RAW_BAD_ARGUMENT);
+    EXPECT_EQ(kelvaro_raw_facts_of_file(nullptr, &facts), KELVARO_RAW_BAD_ARGUMENT);
+    kelvaro_raw_picture noPath;
+    EXPECT_EQ(kelvaro_raw_decode_file(nullptr, KELVARO_RAW_BGR, &noPath), KELVARO_RAW_BAD_ARGUMENT);
+    EXPECT_EQ(noPath.pixels, nullptr);
     const std::string missing = ::testing::TempDir() + "no-such-kelvaro-file.raw";
     EXPECT_EQ(kelvaro_raw_facts_of_file(missing.c_str(), &facts), KELVARO_RAW_READ_ERROR);
     kelvaro_raw_picture picture;
