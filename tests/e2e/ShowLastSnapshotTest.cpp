@@ -59,6 +59,16 @@ protected:
         return code;
     }
 
+    // Runs kelvaro-show, which is to say something in a message box: what it
+    // said, answered with OK; its exit code.
+    DWORD ShowAndAnswer(std::string& said) {
+        return Show([&] {
+            HWND box = nullptr;
+            said = MessageBoxText(box);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        });
+    }
+
     ViewerProbe probe;
     std::string folder;
     std::string show;
@@ -105,11 +115,7 @@ TEST_F(ShowLastSnapshot, SaysWhenThereIsNothingToShowAndWhy) {
             ASSERT_TRUE(ViewerProbe::WriteRawFile(c.raw));
         }
         std::string said;
-        const DWORD code = Show([&] {
-            HWND box = nullptr;
-            said = MessageBoxText(box);
-            PostMessageA(box, WM_COMMAND, IDOK, 0);
-        });
+        const DWORD code = ShowAndAnswer(said);
         EXPECT_EQ(code, 1u);
         EXPECT_EQ(said, c.says);
         EXPECT_EQ(probe.Frame(), nullptr) << "a viewer was started";
@@ -122,11 +128,7 @@ TEST_F(ShowLastSnapshot, SaysWhenTheViewerCantBeStarted) {
         ViewerProbe::WriteRawFile(RawFileBuilder::Rgb24(8, 6, AsymmetricPicture(8, 6, 5)).Bytes()));
     ASSERT_TRUE(DeleteFileA((folder + "\\kelvaro.exe").c_str()));
     std::string said;
-    const DWORD code = Show([&] {
-        HWND box = nullptr;
-        said = MessageBoxText(box);
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-    });
+    const DWORD code = ShowAndAnswer(said);
     EXPECT_EQ(code, 1u);
     EXPECT_EQ(said.rfind("Kelvaro can't be started: ", 0), 0u) << said;
     EXPECT_GT(said.size(), std::string("Kelvaro can't be started: ").size()) << "no reason given";
