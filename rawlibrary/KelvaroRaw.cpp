@@ -50,6 +50,9 @@ int FactsOf(CFile& file, kelvaro_raw_facts& facts) {
 // layout: top-down, in `byteOrder`, at the same stride.
 void CopyTopDown(const CSnapshotImage& image, PictureSize size, int byteOrder, uint8_t* out) {
     const uint32_t stride = RowStride(size.cx);
+    if (stride == 0) {
+        return;  // no pixels, however many rows: a width of 0 may come with any height
+    }
     for (int32_t y = 0; y < size.cy; ++y) {
         const uint8_t* from = image.Pixels() + static_cast<size_t>(size.cy - 1 - y) * stride;
         uint8_t* to = out + static_cast<size_t>(y) * stride;

@@ -231,6 +231,18 @@ TEST(KelvaroRawLibrary, ThreadsDecodeAtOnce) {
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
+// A picture of no width holds no pixel, whatever its height says: it is
+// decoded at once, not row by row.
+TEST(KelvaroRawLibrary, APictureOfNoWidthAndAnyHeightIsEmpty) {
+    const std::vector<uint8_t> raw = RawFileBuilder::Rgb24(0, 2000000000, {}).Bytes();
+    kelvaro_raw_picture picture;
+    ASSERT_EQ(kelvaro_raw_decode(raw.data(), raw.size(), KELVARO_RAW_RGB, &picture),
+              KELVARO_RAW_OK);
+    EXPECT_EQ(picture.width, 0);
+    EXPECT_EQ(picture.stride, 0);
+    kelvaro_raw_free_picture(&picture);
+}
+
 TEST(KelvaroRawLibrary, SaysItsVersion) {
     EXPECT_STREQ(kelvaro_raw_version(), KELVARO_VERSION_TEXT);
 }
