@@ -3,8 +3,9 @@
 #   make test       set up, build every preset and run every test suite
 #   make demo-stop  end what the demo started
 #   make dist       the release packages, in build/dist/
+#   make fuzz       explore with every fuzzer (KELVARO_FUZZ_SECONDS each)
 
-.PHONY: all setup demo demo-stop dist test-dist bench test test-layers test-host test-sanitize test-host32 test-win64 build-win32 test-win32 test-fuzz clean
+.PHONY: all setup demo demo-stop dist test-dist bench test test-layers test-host test-sanitize test-host32 test-win64 build-win32 test-win32 test-fuzz fuzz clean
 
 SHELL := /bin/bash
 PRESETS_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
@@ -66,9 +67,17 @@ build-win32:
 test-win32: build-win32 test-host test-win64
 	scripts/test-win32
 
+# Replays every seed and committed finding, then a fixed exploration.
 test-fuzz:
 	$(call PRESETS_BUILD,fuzz)
 	ctest --preset fuzz
+
+# Explores from random seeds, KELVARO_FUZZ_SECONDS (300) a fuzzer; what it
+# finds lands in build/fuzz/tests/fuzz/work/NAME-found/, and its output says
+# how to add it to the corpus that make test replays.
+fuzz: setup
+	$(call PRESETS_BUILD,fuzz)
+	ctest --preset fuzz-explore
 
 # Benchmarks with libyuv and libswscale as anchors; prints each goal's ratio
 # from the fastest repetitions, the medians' ratio beside it. Repetitions of
