@@ -38,6 +38,18 @@ fuzzer=$2 name=$3 seeds=$4 findings=$5 work=$6
 limits=(-rss_limit_mb=2048 -timeout=20)
 mkdir -p "$work"
 
+# Buffers' addresses steer some paths (pointers are compared, and libFuzzer
+# mutates towards compared values): ASan's release of freed memory to the
+# system every few seconds moves them at the clock's whim, and costs half
+# the runs a second besides.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1
+
+# Runs a fuzzer at the same addresses every time: without randomisation,
+# the coverage is the same from one run to the next.
+steadily() {
+  exec setarch "$(uname -m)" -R "$@"
+}
+
 # The seeds and findings by name: libFuzzer's own listing of a folder
 # follows the file system's order, which differs between machines.
 starting_inputs() {
@@ -48,19 +60,17 @@ starting_inputs() {
 
 case "$mode" in
   replay)
-    # -max_len above every file: libFuzzer cuts longer inputs to it.
-    exec "$fuzzer" "${limits[@]}" -max_len=16777216 -runs=0 -artifact_prefix="$work/$name-replay-" \
-      "$seeds" "$findings"
+    # -max_len above every file: libFuzzer cuts longer inputs to it. A fixed
+    # seed: libFuzzer shuffles the inputs before it runs them.
+    steadily "$fuzzer" "${limits[@]}" -max_len=16777216 -seed=1 -runs=0 \
+      -artifact_prefix="$work/$name-replay-" "$(starting_inputs)"
     ;;
   fixed)
     max_len=$7 seed=$8 runs=$9
     scratch=$work/$name-fixed
     rm -rf "$scratch" && mkdir -p "$scratch"
-    # -reload=0: a rereading of the folder on a timer would make the run
-    # depend on the clock. Without address randomisation: buffers' addresses
-    # steer some paths, and the coverage of a randomised run differs from
-    # one run to the next.
-    exec setarch "$(uname -m)" -R "$fuzzer" "${limits[@]}" -max_len="$max_len" -seed="$seed" -runs="$runs" -reload=0 \
+    # -reload=0: no rereading of the folder on a timer.
+    steadily "$fuzzer" "${limits[@]}" -max_len="$max_len" -seed="$seed" -runs="$runs" -reload=0 \
       -print_final_stats=1 -artifact_prefix="$scratch/" "$(starting_inputs)" "$scratch"
     ;;
   explore)
