@@ -18,7 +18,8 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
-#include <stb_image.h>
+// stb_image with its JPEG bit reader mended (cmake/StbImageHardened.cmake).
+#include <stb_image_hardened.h>
 
 namespace {
 
