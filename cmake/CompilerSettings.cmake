@@ -10,6 +10,10 @@ if(WIN32)
     # and threads; the vector kernels keep 16-byte values on the stack.
     add_compile_options(-mstackrealign)
   endif()
+  # The Release build is tested and shipped: line tables let a crash's
+  # address be named (addr2line), and scripts/dist keeps them apart from
+  # the stripped executables it packages.
+  add_compile_options($<$<CONFIG:Release>:-g1>)
 endif()
 
 if(KELVARO_SANITIZE)
@@ -24,6 +28,3 @@ if(KELVARO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-if(KELVARO_STRIP)
-  add_link_options(-s)
-endif()

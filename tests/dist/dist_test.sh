@@ -7,6 +7,9 @@
 # the win64 build (its viewer probe drives the viewers).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# A prefix of its own for the packages' programs: the win64 and win32 suites
+# may run beside these tests.
+export KELVARO_WINEPREFIX=${KELVARO_WINEPREFIX:-$root/build/wineprefix-dist}
 source "$root/scripts/wine-env"
 version=$(head -n 1 "$root/VERSION")
 dist=$root/build/dist
@@ -150,6 +153,9 @@ for arch in x86 x64; do
       [[ "$(condition_of ForgetUserAutostart)" == *"NOT UPGRADINGPRODUCTCODE"*S-1-5-18* ]]
   }
   check "$arch: uninstall forgets the user's Run value as that user, never as the system" forgets_as_the_user
+  reg_folder=$([ "$arch" = x64 ] && echo System64Folder || echo SystemFolder)
+  check "$arch: with the reg.exe of its own architecture ($reg_folder)" bash -c \
+    "msiinfo export '$dist/kelvaro-$version-$arch.msi' CustomAction | grep '^ForgetUserAutostart' | grep -qF '[$reg_folder]reg.exe'"
   upgrade_row=$(table Upgrade "$arch" | awk -F'\t' '$7 == "WIX_UPGRADE_DETECTED" { print $3 "|" $5 }')
   check "$arch: a rebuild of the same version replaces the installed one (VersionMax $version, inclusive)" \
     [ "${upgrade_row%|*}" = "$version" -a $(( ${upgrade_row#*|} & 0x200 )) -eq $((0x200)) ]
