@@ -31,15 +31,30 @@ protected:
         show = folder + "\\kelvaro-show.exe";
         ASSERT_TRUE(
             CopyFileA(WindowsPathFromEnvironment("KELVARO_SHOW").c_str(), show.c_str(), FALSE));
-        ASSERT_TRUE(CopyFileA(WindowsPathFromEnvironment("KELVARO_EXE").c_str(),
-                              (folder + "\\kelvaro.exe").c_str(), FALSE));
-        probe.Camsim("signal exit");
-        WaitFor([&] { return probe.Frame() == nullptr; }, 10000);
+        EndViewer();
+        // The copy a test before started may still be ending: its file is
+        // held until its process is gone.
+        const std::string viewer = WindowsPathFromEnvironment("KELVARO_EXE");
+        ASSERT_TRUE(WaitFor(
+            [&] { return CopyFileA(viewer.c_str(), (folder + "\\kelvaro.exe").c_str(), FALSE); },
+            10000));
         DeleteFileA(camera::kRawSnapshotPath);
     }
-    void TearDown() override {
+    void TearDown() override { EndViewer(); }
+
+    // Ends a running viewer and waits until its process has closed its
+    // single-instance mutex, as it does on its way out.
+    void EndViewer() {
         probe.Camsim("signal exit");
-        WaitFor([&] { return probe.Frame() == nullptr; }, 10000);
+        WaitFor(
+            [] {
+                const HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, camera::kInstanceMutex);
+                if (mutex != nullptr) {
+                    CloseHandle(mutex);
+                }
+                return mutex == nullptr;
+            },
+            10000);
     }
 
     // Runs kelvaro-show; its exit code once it ended.
