@@ -10,12 +10,10 @@
 #include <string>
 
 #include "AutosaveOptions.h"
+#include "program/UserAutostartNames.h"
 
 class SettingsStore;
 
-constexpr char kUserRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr char kUserRunValue[] = "KelvaroAutosave";
-constexpr char kUserSettingsKey[] = "Software\\Kelvaro";
 constexpr char kOptOutValue[] = "AutosaveOff";
 constexpr char kMachineRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 

@@ -132,8 +132,8 @@ for arch in x86 x64; do
   check "$arch: the Run values" [ "$(table Registry "$arch" | grep -c 'CurrentVersion\\Run')" -eq 2 ]
   check "$arch: Keep every snapshot, off by default" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' Feature | grep -q 'Autosave.*Keep every snapshot.*1000'"
-  check "$arch: stop, grant, take back, their undoing, start and forget; the README's path for Add/Remove" \
-    [ "$(table CustomAction "$arch" | tail -n +4 | cut -f1 | sort | tr '\n' ' ')" = "ForgetUserAutostart GrantAccess RevokeAccess SetReadme StartAutosave StartViewer StopKelvaro UndoGrant UndoRevoke " ]
+  check "$arch: stop, grant, take back, forget, their undoing and committing, the install's id, start; the README's path for Add/Remove" \
+    [ "$(table CustomAction "$arch" | tail -n +4 | cut -f1 | sort | tr '\n' ' ')" = "CommitForgetUserAutostart CommitGrant ForgetUserAutostart GrantAccess RevokeAccess SetKelvaroTransaction SetReadme StartAutosave StartViewer StopKelvaro UndoForgetUserAutostart UndoGrant UndoRevoke " ]
   check "$arch: no Modify in Add/Remove" [ "$(property ARPNOMODIFY "$arch")" = 1 ]
   condition_of() { table InstallExecuteSequence "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $2 }'; }
   type_of() { table CustomAction "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $2 }'; }
@@ -153,9 +153,28 @@ for arch in x86 x64; do
       [[ "$(condition_of ForgetUserAutostart)" == *"NOT UPGRADINGPRODUCTCODE"*S-1-5-18* ]]
   }
   check "$arch: uninstall forgets the user's Run value as that user, never as the system" forgets_as_the_user
-  reg_folder=$([ "$arch" = x64 ] && echo System64Folder || echo SystemFolder)
-  check "$arch: with the reg.exe of its own architecture ($reg_folder)" bash -c \
-    "msiinfo export '$dist/kelvaro-$version-$arch.msi' CustomAction | grep '^ForgetUserAutostart' | grep -qF '[$reg_folder]reg.exe'"
+  source_of() { table CustomAction "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $3 }'; }
+  target_of() { table CustomAction "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $4 }'; }
+  # The Binary table's EXE NAME, built for the package's architecture.
+  binary_is_of_the_package() {
+    local machine=$([ "$arch" = x64 ] && echo i386:x86-64 || echo i386)
+    msiinfo extract "$dist/kelvaro-$version-$arch.msi" "Binary.$1" >"$work/binary.exe" &&
+      grep -q "^architecture: $machine," <<<"$(x86_64-w64-mingw32-objdump -f "$work/binary.exe")"
+  }
+  check "$arch: with kelvaro-forget-autostart of its own architecture, from the Binary table" \
+    bash -c "[ '$(source_of ForgetUserAutostart)' = ForgetTool ] && [ -z '$(target_of ForgetUserAutostart)' ]" &&
+    binary_is_of_the_package ForgetTool
+  # 0x100 rollback, 0x200 commit; as the user (no 0x800), like the forget.
+  undoes_and_commits_forget() {
+    [ $(($(type_of UndoForgetUserAutostart) & 0xF3F)) -eq $((0x502)) ] &&
+      [ "$(target_of UndoForgetUserAutostart)" = --undo ] &&
+      [ $(($(sequence_of UndoForgetUserAutostart) + 1)) -eq "$(sequence_of ForgetUserAutostart)" ] &&
+      [ $(($(type_of CommitForgetUserAutostart) & 0xF3F)) -eq $((0x602)) ] &&
+      [ "$(target_of CommitForgetUserAutostart)" = --commit ] &&
+      [ "$(condition_of UndoForgetUserAutostart)" = "$(condition_of ForgetUserAutostart)" ] &&
+      [ "$(condition_of CommitForgetUserAutostart)" = "$(condition_of ForgetUserAutostart)" ]
+  }
+  check "$arch: its rollback writes the Run value back, its commit drops the copy" undoes_and_commits_forget
   upgrade_row=$(table Upgrade "$arch" | awk -F'\t' '$7 == "WIX_UPGRADE_DETECTED" { print $3 "|" $5 }')
   check "$arch: a rebuild of the same version replaces the installed one (VersionMax $version, inclusive)" \
     [ "${upgrade_row%|*}" = "$version" -a $(( ${upgrade_row#*|} & 0x200 )) -eq $((0x200)) ]
@@ -175,8 +194,19 @@ for arch in x86 x64; do
       [ $(($(sequence_of "$1") + 1)) -eq "$(sequence_of "$2")" ] &&
       [ "$(table CustomAction "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $4 }')" = "$3" ]
   }
-  check "$arch: UndoGrant runs --undo on rollback alone, as the system, right before GrantAccess" \
-    undoes UndoGrant GrantAccess --undo
+  check "$arch: UndoGrant runs --undo of this install on rollback alone, as the system, right before GrantAccess" \
+    undoes UndoGrant GrantAccess '--undo --transaction "[KelvaroTransaction]"'
+  grants_and_commits_one_install() {
+    [ "$(table CustomAction "$arch" | awk -F'\t' '$1 == "GrantAccess" { print $4 }')" = \
+      '--transaction "[KelvaroTransaction]"' ] &&
+      [ $(($(type_of CommitGrant) & 0xF3F)) -eq $((0xE02)) ] &&
+      [ "$(target_of CommitGrant)" = '--commit --transaction "[KelvaroTransaction]"' ] &&
+      [ "$(condition_of CommitGrant)" = "$(condition_of GrantAccess)" ] &&
+      [ "$(table CustomAction "$arch" | awk -F'\t' '$1 == "SetKelvaroTransaction" { print $3 "=" $4 }')" = \
+        'KelvaroTransaction=[ProductCode] [Date] [Time]' ] &&
+      [ "$(sequence_of SetKelvaroTransaction)" -lt "$(sequence_of InstallInitialize)" ]
+  }
+  check "$arch: the grant and its commit carry the install's own id" grants_and_commits_one_install
   check "$arch: UndoRevoke grants again on rollback alone, as the system, right before RevokeAccess" \
     undoes UndoRevoke RevokeAccess ""
   check "$arch: the auto-saver is started only when it stays installed" bash -c \
@@ -192,21 +222,45 @@ check "x64 has no such condition" bash -c \
 
 "$root/scripts/wine-bench" run "$0" --bench || failures=$((failures + 1))
 
-# The newer package is signed with a throwaway certificate: each signature
-# checks against it, and the upgrade installs the signed package.
-newer=$(awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }' <<<"$version")
+# Signing refuses what Windows would refuse, before it builds anything, and
+# leaves no package behind.
 certs=$work/certs
-mkdir -p "$certs" && chmod 700 "$certs"
-head -c 24 /dev/urandom | base64 >"$certs/password"
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Kelvaro test signer" \
-  -addext extendedKeyUsage=codeSigning -keyout "$certs/key.pem" -out "$certs/cert.pem" 2>/dev/null
-openssl pkcs12 -export -inkey "$certs/key.pem" -in "$certs/cert.pem" -out "$certs/signer.pfx" \
-  -passout "file:$certs/password"
-KELVARO_SIGN_PFX=$certs/signer.pfx KELVARO_SIGN_PASSWORD_FILE=$certs/password \
+"$root/tests/dist/make_certificates.sh" "$certs"
+refuses_to_sign() {
+  local name=$1 reason=$2 said
+  said=$(KELVARO_SIGN_PFX=$certs/$name.pfx KELVARO_SIGN_PASSWORD_FILE=$certs/password \
+    "$root/scripts/dist" --out "$work/refused-$name" --only x64 2>&1 >/dev/null) && return 1
+  grep -qF "$reason" <<<"$said" && [ ! -e "$work/refused-$name" ] ||
+    { echo "$said"; return 1; }
+}
+check "signing refuses an expired certificate, with the reason, publishing nothing" \
+  refuses_to_sign expired "the signing certificate expired on 2021-01-01"
+check "signing refuses a certificate not yet valid" \
+  refuses_to_sign not-yet-valid "the signing certificate is not valid yet"
+check "signing refuses a certificate without the code-signing purpose" \
+  refuses_to_sign no-code-signing "is not for code signing"
+
+# The newer package is signed with a good throwaway certificate and
+# countersigned by a local timestamp server: each signature checks against
+# both, and the upgrade installs the signed package.
+newer=$(awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }' <<<"$version")
+rm -f "$work/tsa-port"
+python3 "$root/tests/dist/timestamp_server.py" "$certs" "$work/tsa-port" &
+tsa=$!
+trap 'kill $tsa 2>/dev/null' EXIT
+for _ in $(seq 100); do [ -s "$work/tsa-port" ] && break; sleep 0.1; done
+KELVARO_SIGN_PFX=$certs/good.pfx KELVARO_SIGN_PASSWORD_FILE=$certs/password \
+  KELVARO_SIGN_CA_FILE=$certs/good.pem KELVARO_SIGN_TSA_CA_FILE=$certs/tsa.pem \
+  KELVARO_SIGN_TIMESTAMP_URL=http://127.0.0.1:$(cat "$work/tsa-port")/ \
   "$root/scripts/dist" --version "$newer" --out "$work/newer" --only x64 >/dev/null
-signed() { osslsigncode verify -CAfile "$certs/cert.pem" -in "$1" >/dev/null 2>&1; }
+kill $tsa 2>/dev/null
+signed() {
+  local said
+  said=$(osslsigncode verify -CAfile "$certs/good.pem" -TSA-CAfile "$certs/tsa.pem" -in "$1" 2>&1) &&
+    grep -q "Timestamp Server Signature verification: ok" <<<"$said"
+}
 for file in "$work/newer/stage-win64"/*.exe "$work/newer/kelvaro-$newer-x64.msi"; do
-  check "signed: $(basename "$file")" signed "$file"
+  check "signed and timestamped: $(basename "$file")" signed "$file"
 done
 check "the unsigned packages carry no signature" bash -c "! osslsigncode verify -in '$dist/kelvaro-$version-x64.msi' >/dev/null 2>&1"
 check "the password is in no package" bash -c "! grep -rqF \"\$(cat '$certs/password')\" '$work/newer'"

@@ -110,11 +110,37 @@ w msiexec /i "$(windows_path "$msi")" /qn ADDLOCAL=Main,Autosave
 check "msiexec /i exits 0" [ $? -eq 0 ]
 check "Users hold exactly the grants: query, set, notify; create subkeys" granted_exactly
 check "nothing granted on SOFTWARE" [ "$(keys get SOFTWARE)" = "$software_list" ]
+journal() { w reg query 'HKLM\SOFTWARE\Kelvaro' /v LastGrantRun >/dev/null 2>&1; }
+no_journal() { ! journal; }
+check "the install's commit cleared its grant's journal" no_journal
 keys set "$parent_key" "$default_list"
 keys set "$camera_key" "$default_list"
 check "grants removed by hand are gone" no_grants
 w "$dir/kelvaro-grant.exe" >/dev/null 2>&1
 check "kelvaro-grant restores them" granted_exactly
+# A grant by hand is no install's: no undo takes it back.
+w "$dir/kelvaro-grant.exe" --undo >/dev/null 2>&1
+w "$dir/kelvaro-grant.exe" --undo --transaction anything >/dev/null 2>&1
+check "an undo by hand after a grant by hand changes nothing" granted_exactly
+# A journal forged in the record's key (where only administrators may
+# write), naming keys that aren't Kelvaro's: even its own undo touches none
+# of them, and its record keeps only Kelvaro's keys.
+machine_run='SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
+w reg add "HKLM\SOFTWARE\EmptyVictim" /f >/dev/null 2>&1
+run_list=$(keys get "$machine_run")
+victim_list=$(keys get "$victim_key")
+w reg add 'HKLM\SOFTWARE\Kelvaro' /v LastGrantRun /t REG_MULTI_SZ /f /d \
+  "transaction forged\\0record granted 0x00000000 $camera_key\\0record granted 0x00000000 $parent_key\\0record guarded $parent_key\\0record granted 0x000f003f $machine_run\\0granting 0x000f003f 0x000f003f $machine_run\\0making SOFTWARE\\EmptyVictim\\0guarding $victim_key" \
+  >/dev/null 2>&1
+check "a forged journal is in place" journal
+w "$dir/kelvaro-grant.exe" --undo --transaction forged >/dev/null 2>&1
+check "its undo leaves the machine's Run key's list alone" [ "$(keys get "$machine_run")" = "$run_list" ]
+key_exists() { w reg query "$1" >/dev/null 2>&1; }
+check "and an empty key it names" key_exists 'HKLM\SOFTWARE\EmptyVictim'
+check "and a key it would guard" [ "$(keys get "$victim_key")" = "$victim_list" ]
+check "and logs what it left alone" logged "left alone: HKLM\\$machine_run"
+check "Kelvaro's own grants stand" granted_exactly
+w reg delete "HKLM\SOFTWARE\EmptyVictim" /f >/dev/null 2>&1
 # Keys a user could have made under the vendor key: a link to another key,
 # and a client key of its own, which it owns. A repair by hand refuses the
 # link and takes the client key over.
@@ -127,6 +153,28 @@ check "and logs the refusal" logged "LinkedCam is a registry link"
 check "a client key a user owned is owned by Administrators" [ "$(key_text owner "$parent_key\\UserCam")" = BA ]
 check "with the client key's list" \
   [ "$(key_text get "$parent_key\\UserCam")" = "D:P(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;CCDCLCSWRPRC;;;BU)" ]
+# Keys of users under the vendor key, owned by a user: one named in a
+# script the ANSI code page can't spell, one of the registry's longest
+# names (255 characters), and one whose list shuts SYSTEM and
+# Administrators out, which the grant takes over with the take-ownership
+# privilege. Each is repaired and logged by its full name; the grant exits
+# 0 with Kelvaro's own grants in place. (A key that can't be taken over is
+# skipped: the native tests of the repair show it.)
+user='S-1-5-21-0-0-0-1000'
+cyrillic='Камера'
+longest=$(printf 'Ж%.0s' $(seq 255))
+LC_ALL=C.UTF-8 keys make "$parent_key\\$cyrillic" "O:${user}D:(A;;KA;;;$user)"
+LC_ALL=C.UTF-8 keys make "$parent_key\\$longest" "O:${user}D:(A;;KA;;;$user)"
+keys make "$parent_key\\LockedCam" "O:${user}D:P(D;;KA;;;SY)(D;;KA;;;BA)(A;;KA;;;$user)"
+keys set "$camera_key" "$default_list"
+w "$dir/kelvaro-grant.exe" >/dev/null 2>&1
+check "a grant beside users' keys of any name and list exits 0" [ $? -eq 0 ]
+check "with Kelvaro's own grants in place" granted_exactly
+check "it repairs a key with a Cyrillic name, logged by that name" logged "repaired HKLM\\$parent_key\\$cyrillic,"
+check "and one of 255 characters" logged "repaired HKLM\\$parent_key\\$longest,"
+check "it takes over a key that shut administrators out" \
+  logged "repaired HKLM\\$parent_key\\LockedCam, whose list shut administrators out"
+check "which is Administrators' now" [ "$(key_text owner "$parent_key\\LockedCam")" = BA ]
 check "the vendor key limits what users get on keys they make there" bash -c \
   "'$KELVARO_WINE64' '$dir/kelvaro-grant.exe' --show 2>/dev/null | tr -d '\r' | grep -q 'deny S-1-3-0 0x000c0020 passed on to subkeys only' &&
    '$KELVARO_WINE64' '$dir/kelvaro-grant.exe' --show 2>/dev/null | tr -d '\r' | grep -q 'allow S-1-3-4 0x0002001f passed on to subkeys only'"
@@ -167,9 +215,10 @@ camsim status 2
 camsim snap "$(windows_path "$sample")"
 check "the viewer answers a snapshot" camsim wait-status 2 --timeout 20000
 
-# Removing the feature alone ends the auto-saver and starts only the viewer.
+# Removing the feature alone ends the auto-saver and starts only the viewer;
+# the users' keys above are still in place, and fail nothing.
 w msiexec /i "$(windows_path "$msi")" /qn REMOVE=Autosave
-check "REMOVE=Autosave exits 0" [ $? -eq 0 ]
+check "REMOVE=Autosave exits 0, beside users' keys of any name and list" [ $? -eq 0 ]
 check "the viewer runs again" camsim wait-viewer --timeout 30000
 sleep 2  # a start would come right after msiexec returns
 check "the auto-saver was not started" not_running kelvaro-autosave.exe
@@ -186,6 +235,13 @@ w "$dir/kelvaro-autosave.exe" --autostart on --format jpg >/dev/null 2>&1
 check "the owner's own Run value" user_run_value
 old_autosave=$(pgrep -f 'Kelvaro\\kelvaro-autosave.exe' | head -n 1)
 old_viewer=$(viewer_pid)
+# The newer package, able to fail its uninstall after the user's Run value
+# is forgotten (FAILUNINSTALL=1), as a cancelled one does.
+failing=$(dirname "$newer")/failing-uninstall.msi
+cp "$newer" "$failing"
+msibuild "$failing" -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('FailUninstall', 3090, 'KelvaroGrantExe', '--no-such-option')"
+msibuild "$failing" -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('FailUninstall', 'REMOVE=\"ALL\" AND FAILUNINSTALL', 3404)"
+newer=$failing
 w msiexec /i "$(windows_path "$newer")" /qn ADDLOCAL=Main
 check "the upgrade exits 0" [ $? -eq 0 ]
 new_autosave_runs() {
@@ -200,8 +256,22 @@ check "the new viewer was started" camsim wait-viewer --timeout 30000
 check "the upgraded files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe sdk " ]
 check "the grants survive the upgrade" granted_exactly
 
+no_run_copy() { ! w reg query 'HKCU\Software\Kelvaro' /v RunValueBeforeUninstall >/dev/null 2>&1; }
+# Wine removes the older product of an upgrade as a plain REMOVE=ALL,
+# without UPGRADINGPRODUCTCODE, so the older package forgot the Run value
+# (Windows would not): the owner turns keeping every snapshot on again.
+w "$dir/kelvaro-autosave.exe" --autostart on >/dev/null 2>&1
+check "the owner's own Run value, before the uninstall" user_run_value
+w msiexec /x "$(windows_path "$newer")" /qn FAILUNINSTALL=1
+check "an uninstall that fails after the forget fails" [ $? -ne 0 ]
+check "its rollback writes the user's own Run value back" user_run_value
+check "and drops its copy" no_run_copy
+check "and keeps the files" [ -e "$dir/kelvaro.exe" ]
+check "and the grants" granted_exactly
+
 w msiexec /x "$(windows_path "$newer")" /qn
 check "msiexec /x exits 0" [ $? -eq 0 ]
+check "the uninstall's commit dropped the copy of the Run value" no_run_copy
 check "the viewer ended" not_running kelvaro.exe
 check "the auto-saver ended" not_running kelvaro-autosave.exe
 check "no files left" [ ! -e "$dir" ]

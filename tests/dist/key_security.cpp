@@ -7,9 +7,13 @@
 //                                    SDDL names one)
 //   key_security owner PATH          the key's owner, as a SID
 //   key_security link PATH TARGET    makes PATH a link to HKLM\TARGET
+//   key_security make PATH [SDDL]    makes the key PATH, named in any
+//                                    script (the command line is read
+//                                    wide), and gives it SDDL
 #include <windows.h>
 // After windows.h.
 #include <sddl.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -79,6 +83,37 @@ int Link(const char* path, const char* target) {
     return result == ERROR_SUCCESS ? 0 : 1;
 }
 
+// The key as a user makes one under the vendor key, with a name of any
+// script, which only the wide command line carries whole.
+int Make() {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    HKEY key = nullptr;
+    LONG result =
+        count == 3 || count == 4
+            ? RegCreateKeyExW(HKEY_LOCAL_MACHINE, words[2], 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              WRITE_DAC | WRITE_OWNER, nullptr, &key, nullptr)
+            : ERROR_INVALID_PARAMETER;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (result == ERROR_SUCCESS && count == 4) {
+        result = ConvertStringSecurityDescriptorToSecurityDescriptorW(words[3], SDDL_REVISION_1,
+                                                                      &descriptor, nullptr)
+                     ? RegSetKeySecurity(
+                           key, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, descriptor)
+                     : ERROR_INVALID_PARAMETER;
+        LocalFree(descriptor);
+    }
+    LocalFree(words);
+    if (key != nullptr) {
+        RegCloseKey(key);
+    }
+    if (result != ERROR_SUCCESS) {
+        std::fprintf(stderr, "key_security: cannot make the key (error %ld)\n", result);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,10 +121,15 @@ int main(int argc, char** argv) {
     if (command == "link" && argc == 4) {
         return Link(argv[2], argv[3]);
     }
+    if (command == "make" && (argc == 3 || argc == 4)) {
+        return Make();
+    }
     const bool read = (command == "get" || command == "owner") && argc == 3;
     if (!read && !(command == "set" && argc == 4)) {
-        std::fputs("usage: key_security get PATH | set PATH SDDL | owner PATH | link PATH TARGET\n",
-                   stderr);
+        std::fputs(
+            "usage: key_security get PATH | set PATH SDDL | owner PATH | link PATH TARGET | "
+            "make PATH [SDDL]\n",
+            stderr);
         return 2;
     }
     HKEY key = nullptr;

@@ -54,7 +54,7 @@ version=$(tr -d '\r\n' <"$(dirname "$0")/../../VERSION")
 
 # Every tool: help and version in both spellings, an unknown option.
 for tool in kelvaro-raw kelvaro-testcard camsim kelvaro-autosave kelvaro-grant kelvaro-start \
-  kelvaro-stop; do
+  kelvaro-stop kelvaro-forget-autostart; do
   check $tool 0 "usage: $tool" --help
   check $tool 0 "usage: $tool" -h
   check $tool 0 "$tool $version" --version
@@ -76,6 +76,8 @@ check kelvaro-autosave 0 "kelvaro-autosave " --stop -V
 check kelvaro-autosave 0 "usage: kelvaro-autosave" --format gif -h
 check kelvaro-raw 0 "kelvaro-raw " pack in.bmp out.raw --format=yuv --version
 check kelvaro-grant 0 "kelvaro-grant " --revoke -V
+check kelvaro-grant 2 "kelvaro-grant: --revoke excludes --transaction" --revoke --transaction x
+check kelvaro-forget-autostart 0 "kelvaro-forget-autostart " --undo -V
 check kelvaro-start 0 "kelvaro-start " kelvaro.exe -V
 check kelvaro-stop 0 "usage: kelvaro-stop" -h
 

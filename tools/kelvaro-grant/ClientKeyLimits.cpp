@@ -1,72 +1,72 @@
 #include "ClientKeyLimits.h"
 
+#include <windows.h>
+
+#include "KeyAccess.h"
+#include "Privileges.h"
+#include "base/Win32Text.h"
+
 namespace {
 
-constexpr BYTE kDirectSubkeysOnly =
-    CONTAINER_INHERIT_ACE | INHERIT_ONLY_ACE | NO_PROPAGATE_INHERIT_ACE;
+constexpr uint8_t kDirectSubkeysOnly =
+    acl::kContainerInherit | acl::kInheritOnly | acl::kNoPropagateInherit;
 
 // The key `path` as itself, never a link's target: its parent is checked
-// on the way, the key itself only for being a link.
-UniqueHkey OpenClientKey(const std::string& path, REGSAM access) {
+// on the way. Only the rights asked for: a key whose list shuts
+// administrators out still opens for its owner's change.
+long OpenClientKey(const std::string& path, REGSAM access, UniqueHkey& key) {
     const size_t slash = path.rfind('\\');
-    const UniqueHkey parent = OpenTrustedKey(path.substr(0, slash), KEY_QUERY_VALUE);
-    UniqueHkey key;
-    const LONG result = RegOpenKeyExA(parent.Get(), path.substr(slash + 1).c_str(),
-                                      REG_OPTION_OPEN_LINK, access | KEY_QUERY_VALUE, &key.Put());
-    if (result != ERROR_SUCCESS) {
-        throw KeyAccessError{"cannot open HKLM\\" + path + " (error " + std::to_string(result) +
-                             ")"};
+    try {
+        const UniqueHkey parent = OpenTrustedKey(path.substr(0, slash), KEY_ENUMERATE_SUB_KEYS);
+        if (!parent) {
+            return ERROR_FILE_NOT_FOUND;
+        }
+        return RegOpenKeyExW(parent.Get(), WideFromUtf8(path.substr(slash + 1)).c_str(),
+                             REG_OPTION_OPEN_LINK, access, &key.Put());
+    } catch (const KeyAccessError& e) {
+        return e.error != 0 ? e.error : ERROR_ACCESS_DENIED;
     }
-    if (IsLink(key.Get())) {
-        throw KeyAccessError{"HKLM\\" + path +
-                                 " is a registry link, which a user may have made: it is left "
-                                 "alone, and nothing behind it is touched",
-                             true};
-    }
-    return key;
-}
-
-// An administrator may take any key's ownership; the system holds the
-// right, but it must be switched on.
-void EnableTakeOwnership() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
-        return;
-    }
-    TOKEN_PRIVILEGES privileges = {};
-    privileges.PrivilegeCount = 1;
-    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    if (LookupPrivilegeValueA(nullptr, "SeTakeOwnershipPrivilege",
-                              &privileges.Privileges[0].Luid)) {
-        AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
-    }
-    CloseHandle(token);
 }
 
 }  // namespace
 
-const AccessEntry kCreatorOwnerLimit = {ACCESS_DENIED_ACE_TYPE, kDirectSubkeysOnly,
-                                        KEY_CREATE_LINK | WRITE_DAC | WRITE_OWNER, "S-1-3-0"};
-const AccessEntry kOwnerRightsLimit = {ACCESS_ALLOWED_ACE_TYPE, kDirectSubkeysOnly,
-                                       KEY_READ | KEY_WRITE, "S-1-3-4"};
+const acl::Entry kCreatorOwnerLimit = {
+    acl::kDeny, kDirectSubkeysOnly, KEY_CREATE_LINK | WRITE_DAC | WRITE_OWNER, "S-1-3-0", {}};
+const acl::Entry kOwnerRightsLimit = {
+    acl::kAllow, kDirectSubkeysOnly, KEY_READ | KEY_WRITE, "S-1-3-4", {}};
 
 const char kRepairedClientKey[] = "O:BAD:P(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;KRKW;;;BU)";
 
-bool ClientKeyIsTrusted(const std::string& path) {
-    const UniqueHkey key = OpenClientKey(path, READ_CONTROL);
-    return IsTrustedOwner(OwnerOf(key.Get()));
+long Win32ClientKeys::Inspect(const std::string& path, Facts& facts) {
+    UniqueHkey key;
+    const long result = OpenClientKey(path, READ_CONTROL | KEY_QUERY_VALUE, key);
+    if (result != ERROR_SUCCESS) {
+        return result;
+    }
+    facts.link = IsLink(key.Get());
+    facts.owner = OwnerOf(key.Get());
+    return 0;
 }
 
-// The owner first, with the right to take it; as owner, Administrators may
-// then write the list whatever it said.
-void RepairClientKey(const std::string& path) {
-    EnableTakeOwnership();
-    {
-        const UniqueHkey key = OpenClientKey(path, WRITE_OWNER);
-        SetSecurityText(key.Get(), path, OWNER_SECURITY_INFORMATION, kRepairedClientKey);
-    }
-    const UniqueHkey key = OpenClientKey(path, WRITE_DAC);
-    SetSecurityText(key.Get(), path,
-                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                    kRepairedClientKey);
+long Win32ClientKeys::EnableTakeOwnership() {
+    return EnablePrivilege(L"SeTakeOwnershipPrivilege");
+}
+
+long Win32ClientKeys::MakeAdministratorsOwner(const std::string& path) {
+    UniqueHkey key;
+    const long result = OpenClientKey(path, WRITE_OWNER, key);
+    return result != ERROR_SUCCESS
+               ? result
+               : SetSecurityText(key.Get(), OWNER_SECURITY_INFORMATION, kRepairedClientKey);
+}
+
+// As owner, Administrators may write the list whatever it said.
+long Win32ClientKeys::WriteClientKeyList(const std::string& path) {
+    UniqueHkey key;
+    const long result = OpenClientKey(path, WRITE_DAC, key);
+    return result != ERROR_SUCCESS
+               ? result
+               : SetSecurityText(key.Get(),
+                                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                 kRepairedClientKey);
 }

@@ -10,25 +10,28 @@
 // a denial of links, list changes and owner changes for CREATOR OWNER,
 // inherited ahead of SOFTWARE's allowance, and an OWNER RIGHTS entry that
 // replaces the rights an owner has over its list by reading and writing
-// values.
+// values. A key made with a list of the user's own escapes them (Windows
+// merges the parent's entries into it, or none into a protected one):
+// such a key is repaired (ClientKeyRepair.h).
 
-#include <string>
-
-#include "KeyAccess.h"
+#include "AccessList.h"
+#include "ClientKeyRepair.h"
 
 // The two entries, as the vendor key holds them.
-extern const AccessEntry kCreatorOwnerLimit;
-extern const AccessEntry kOwnerRightsLimit;
+extern const acl::Entry kCreatorOwnerLimit;
+extern const acl::Entry kOwnerRightsLimit;
 
 // The list a client key gets when it is repaired: owned by Administrators,
 // SYSTEM and Administrators with every right, Users reading and writing
 // values, as the viewer makes it.
 extern const char kRepairedClientKey[];
 
-// Whether the key is one the installer's grant may leave as a user made it:
-// owned by SYSTEM, Administrators or TrustedInstaller.
-bool ClientKeyIsTrusted(const std::string& path);
-
-// Gives the key Administrators as owner and the repaired list. Raises
-// a refusal (KeyAccessError::refused) for a registry link, which is never followed.
-void RepairClientKey(const std::string& path);
+// The registry side of the repair, with wide calls, each key opened as
+// itself.
+class Win32ClientKeys : public ClientKeyPlatform {
+public:
+    long Inspect(const std::string& path, Facts& facts) override;
+    long EnableTakeOwnership() override;
+    long MakeAdministratorsOwner(const std::string& path) override;
+    long WriteClientKeyList(const std::string& path) override;
+};

@@ -1,81 +1,87 @@
 #include "GrantRecord.h"
 
+#include <windows.h>
+
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 #include "KeyAccess.h"
 #include "base/Win32Handles.h"
+#include "base/Win32Text.h"
 
 namespace {
 
 constexpr char kRecordKey[] = "SOFTWARE\\Kelvaro";
-constexpr char kGranted[] = "GrantedKeys";
-constexpr char kGrantedBefore[] = "GrantedKeysRightsBefore";
-constexpr char kCreated[] = "CreatedKeys";
-constexpr char kGuarded[] = "GuardedKeys";
-constexpr char kJournal[] = "LastGrantRun";
-const char* const kRecordValues[] = {kGranted, kGrantedBefore, kCreated, kGuarded, kJournal};
+constexpr wchar_t kGranted[] = L"GrantedKeys";
+constexpr wchar_t kGrantedBefore[] = L"GrantedKeysRightsBefore";
+constexpr wchar_t kCreated[] = L"CreatedKeys";
+constexpr wchar_t kGuarded[] = L"GuardedKeys";
+constexpr wchar_t kJournal[] = L"LastGrantRun";
+const wchar_t* const kRecordValues[] = {kGranted, kGrantedBefore, kCreated, kGuarded};
 
 [[noreturn]] void Fail(const std::string& what, long error) {
-    throw KeyAccessError{"cannot " + what + " HKLM\\" + kRecordKey + " (error " +
-                         std::to_string(error) + ")"};
+    throw KeyAccessError{
+        "cannot " + what + " " + KeyName(kRecordKey) + " (error " + std::to_string(error) + ")",
+        error};
 }
 
+// The record key is Kelvaro's own, under HKLM\SOFTWARE, where only
+// administrators may make keys; read as itself, never through a link.
 UniqueHkey OpenRecord(REGSAM access) {
     UniqueHkey key;
-    RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, access, &key.Put());
+    RegOpenKeyExW(HKEY_LOCAL_MACHINE, WideFromUtf8(kRecordKey).c_str(), REG_OPTION_OPEN_LINK,
+                  access, &key.Put());
+    if (key && IsLink(key.Get())) {
+        return {};
+    }
     return key;
 }
 
 UniqueHkey CreateRecord() {
     UniqueHkey key;
-    const LONG result =
-        RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key.Put(), nullptr);
+    const LONG result = RegCreateKeyExW(
+        HKEY_LOCAL_MACHINE, WideFromUtf8(kRecordKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+        KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key.Put(), nullptr);
     if (result != ERROR_SUCCESS) {
         Fail("create", result);
     }
     return key;
 }
 
-std::vector<std::string> ReadList(HKEY key, const char* name) {
+std::vector<std::string> ReadList(HKEY key, const wchar_t* name) {
     DWORD bytes = 0;
     if (key == nullptr ||
-        RegQueryValueExA(key, name, nullptr, nullptr, nullptr, &bytes) != ERROR_SUCCESS) {
+        RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &bytes) != ERROR_SUCCESS) {
         return {};
     }
-    std::vector<char> text(bytes + 2, '\0');
-    if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
+    std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 2, L'\0');
+    if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
                          &bytes) != ERROR_SUCCESS) {
         return {};
     }
     std::vector<std::string> list;
-    for (const char* item = text.data(); *item != '\0'; item += std::strlen(item) + 1) {
-        list.emplace_back(item);
+    for (const wchar_t* item = text.data(); *item != L'\0'; item += wcslen(item) + 1) {
+        list.push_back(Utf8FromWide(item));
     }
     return list;
 }
 
-void WriteList(HKEY key, const char* name, const std::vector<std::string>& list) {
-    std::string text;
+void WriteList(HKEY key, const wchar_t* name, const std::vector<std::string>& list) {
+    std::wstring text;
     for (const std::string& item : list) {
-        text += item;
-        text += '\0';
+        text += WideFromUtf8(item);
+        text += L'\0';
     }
-    text += '\0';
+    text += L'\0';
     const LONG result =
-        RegSetValueExA(key, name, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(text.data()),
-                       static_cast<DWORD>(text.size()));
+        RegSetValueExW(key, name, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                       static_cast<DWORD>(text.size() * sizeof(wchar_t)));
     if (result != ERROR_SUCCESS) {
-        Fail(std::string("write ") + name + " to", result);
+        Fail("write " + Utf8FromWide(name) + " to", result);
     }
 }
 
-std::string Hex(DWORD value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(value));
-    return text;
+bool HasValue(HKEY key, const wchar_t* name) {
+    return RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 void NoteOnce(std::vector<std::string>& list, const std::string& path) {
@@ -93,8 +99,9 @@ GrantRecord GrantRecord::Read() {
     const std::vector<std::string> before = ReadList(key.Get(), kGrantedBefore);
     for (size_t i = 0; i < paths.size(); ++i) {
         // A record of an older Kelvaro holds no earlier rights: none, then.
-        const DWORD rights = i < before.size() ? std::strtoul(before[i].c_str(), nullptr, 16) : 0;
-        record.granted.push_back({paths[i], rights});
+        const std::optional<uint32_t> rights =
+            i < before.size() ? acl::ParseMask(before[i]) : std::nullopt;
+        record.granted.push_back({paths[i], rights.value_or(0)});
     }
     record.created = ReadList(key.Get(), kCreated);
     record.guarded = ReadList(key.Get(), kGuarded);
@@ -103,10 +110,7 @@ GrantRecord GrantRecord::Read() {
 
 bool GrantRecord::Exists() {
     const UniqueHkey key = OpenRecord(KEY_QUERY_VALUE);
-    return key && (RegQueryValueExA(key.Get(), kGranted, nullptr, nullptr, nullptr, nullptr) ==
-                       ERROR_SUCCESS ||
-                   RegQueryValueExA(key.Get(), kCreated, nullptr, nullptr, nullptr, nullptr) ==
-                       ERROR_SUCCESS);
+    return key && (HasValue(key.Get(), kGranted) || HasValue(key.Get(), kCreated));
 }
 
 void GrantRecord::Write() const {
@@ -115,7 +119,7 @@ void GrantRecord::Write() const {
     std::vector<std::string> before;
     for (const Granted& g : granted) {
         paths.push_back(g.path);
-        before.push_back(Hex(g.before));
+        before.push_back(acl::MaskText(g.before));
     }
     WriteList(key.Get(), kGranted, paths);
     WriteList(key.Get(), kGrantedBefore, before);
@@ -132,22 +136,22 @@ void GrantRecord::Erase() {
         if (!key) {
             return;
         }
-        for (const char* name : kRecordValues) {
-            RegDeleteValueA(key.Get(), name);
+        for (const wchar_t* name : kRecordValues) {
+            RegDeleteValueW(key.Get(), name);
         }
     }
     const UniqueHkey key = OpenRecord(KEY_QUERY_VALUE);
     DWORD subkeys = 0;
     DWORD values = 0;
     if (key &&
-        RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+        RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
                          nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
         subkeys == 0 && values == 0) {
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRecordKey);
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, WideFromUtf8(kRecordKey).c_str());
     }
 }
 
-void GrantRecord::NoteGranted(const std::string& path, DWORD before) {
+void GrantRecord::NoteGranted(const std::string& path, uint32_t before) {
     for (Granted& g : granted) {
         if (g.path == path) {
             g.before = before;
@@ -165,61 +169,84 @@ void GrantRecord::NoteGuarded(const std::string& path) {
     NoteOnce(guarded, path);
 }
 
-GrantJournal GrantJournal::Begin() {
+GrantJournal GrantJournal::Begin(const std::string& id) {
+    using Kind = GrantStep::Kind;
     GrantJournal journal;
+    journal.m_lines.push_back(FormatStep({Kind::kTransaction, id}));
     if (!GrantRecord::Exists()) {
-        journal.m_lines.push_back("record none");
+        journal.m_lines.push_back(FormatStep({Kind::kRecordNone}));
     } else {
         const GrantRecord record = GrantRecord::Read();
         for (const GrantRecord::Granted& g : record.granted) {
-            journal.m_lines.push_back("record granted " + Hex(g.before) + " " + g.path);
+            journal.m_lines.push_back(FormatStep({Kind::kRecordGranted, g.path, g.before}));
         }
         for (const std::string& path : record.created) {
-            journal.m_lines.push_back("record created " + path);
+            journal.m_lines.push_back(FormatStep({Kind::kRecordCreated, path}));
         }
         for (const std::string& path : record.guarded) {
-            journal.m_lines.push_back("record guarded " + path);
+            journal.m_lines.push_back(FormatStep({Kind::kRecordGuarded, path}));
         }
     }
-    journal.m_lines.push_back("run");
     const UniqueHkey key = CreateRecord();
     WriteList(key.Get(), kJournal, journal.m_lines);
     RegFlushKey(key.Get());
     return journal;
 }
 
-std::vector<std::string> GrantJournal::Read() {
+std::vector<GrantStep> GrantJournal::Read(int& unreadable) {
     const UniqueHkey key = OpenRecord(KEY_QUERY_VALUE);
-    return ReadList(key.Get(), kJournal);
+    std::vector<GrantStep> steps;
+    unreadable = 0;
+    for (const std::string& line : ReadList(key.Get(), kJournal)) {
+        if (const std::optional<GrantStep> step = ParseStep(line)) {
+            steps.push_back(*step);
+        } else {
+            ++unreadable;
+        }
+    }
+    return steps;
 }
 
 void GrantJournal::Erase() {
     const UniqueHkey key = OpenRecord(KEY_SET_VALUE);
     if (key) {
-        RegDeleteValueA(key.Get(), kJournal);
+        RegDeleteValueW(key.Get(), kJournal);
     }
 }
 
-void GrantJournal::Step(const std::string& line) {
-    m_lines.push_back(line);
+void GrantJournal::Step(const GrantStep& step) {
+    m_lines.push_back(FormatStep(step));
     const UniqueHkey key = CreateRecord();
     WriteList(key.Get(), kJournal, m_lines);
     RegFlushKey(key.Get());
 }
 
-GrantRecord GrantJournal::RecordBefore(const std::vector<std::string>& lines, bool& existed) {
+const std::string* GrantJournal::TransactionOf(const std::vector<GrantStep>& steps) {
+    return !steps.empty() && steps.front().kind == GrantStep::Kind::kTransaction
+               ? &steps.front().text
+               : nullptr;
+}
+
+GrantRecord GrantJournal::RecordBefore(const std::vector<GrantStep>& steps, bool& existed) {
+    using Kind = GrantStep::Kind;
     GrantRecord record;
     existed = true;
-    for (const std::string& line : lines) {
-        if (line == "record none") {
-            existed = false;
-        } else if (line.compare(0, 15, "record granted ") == 0 && line.size() > 26) {
-            record.granted.push_back(
-                {line.substr(26), std::strtoul(line.substr(15, 10).c_str(), nullptr, 16)});
-        } else if (line.compare(0, 15, "record created ") == 0) {
-            record.created.push_back(line.substr(15));
-        } else if (line.compare(0, 15, "record guarded ") == 0) {
-            record.guarded.push_back(line.substr(15));
+    for (const GrantStep& step : steps) {
+        switch (step.kind) {
+            case Kind::kRecordNone:
+                existed = false;
+                break;
+            case Kind::kRecordGranted:
+                record.granted.push_back({step.text, step.before});
+                break;
+            case Kind::kRecordCreated:
+                record.created.push_back(step.text);
+                break;
+            case Kind::kRecordGuarded:
+                record.guarded.push_back(step.text);
+                break;
+            default:
+                break;
         }
     }
     return record;

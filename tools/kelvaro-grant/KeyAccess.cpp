@@ -4,23 +4,19 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include <cstdio>
 #include <memory>
 
+#include "ClientKeyRepair.h"
+#include "Privileges.h"
 #include "base/SystemErrorText.h"
+#include "base/Win32Text.h"
 
 namespace {
 
-constexpr char kUsersSid[] = "S-1-5-32-545";
-constexpr BYTE kPassedOn = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
-// The owners that only an administrator or the system can be: SYSTEM,
-// Administrators and TrustedInstaller.
-const char* const kTrustedOwners[] = {
-    "S-1-5-18", "S-1-5-32-544", "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"};
-
 [[noreturn]] void Fail(const std::string& what, const std::string& path, long error) {
-    throw KeyAccessError{what + " HKLM\\" + path + ": " + SystemErrorText(error) + " (error " +
-                         std::to_string(error) + ")"};
+    throw KeyAccessError{what + " " + KeyName(path) + ": " + SystemErrorText(error) + " (error " +
+                             std::to_string(error) + ")",
+                         error};
 }
 
 struct LocalFreeDeleter {
@@ -31,19 +27,19 @@ using LocalPointer = std::unique_ptr<T, LocalFreeDeleter>;
 
 LocalPointer<void> SidOf(const std::string& text) {
     PSID sid = nullptr;
-    if (!ConvertStringSidToSidA(text.c_str(), &sid)) {
-        throw KeyAccessError{"cannot make the SID " + text};
+    if (!ConvertStringSidToSidW(WideFromUtf8(text).c_str(), &sid)) {
+        throw KeyAccessError{"cannot make the SID " + text, static_cast<long>(GetLastError())};
     }
     return LocalPointer<void>(sid);
 }
 
 std::string SidText(PSID sid) {
-    char* text = nullptr;
-    if (!ConvertSidToStringSidA(sid, &text)) {
+    wchar_t* text = nullptr;
+    if (!ConvertSidToStringSidW(sid, &text)) {
         return "?";
     }
-    const LocalPointer<char> owned(text);
-    return text;
+    const LocalPointer<wchar_t> owned(text);
+    return Utf8FromWide(text);
 }
 
 std::vector<std::string> Components(const std::string& path) {
@@ -63,7 +59,7 @@ std::vector<std::string> Components(const std::string& path) {
 UniqueHkey OpenChecked(HKEY parent, const std::string& name, const std::string& path,
                        REGSAM access) {
     UniqueHkey key;
-    const LONG result = RegOpenKeyExA(parent, name.c_str(), REG_OPTION_OPEN_LINK,
+    const LONG result = RegOpenKeyExW(parent, WideFromUtf8(name).c_str(), REG_OPTION_OPEN_LINK,
                                       access | READ_CONTROL | KEY_QUERY_VALUE, &key.Put());
     if (result == ERROR_FILE_NOT_FOUND) {
         return {};
@@ -72,23 +68,25 @@ UniqueHkey OpenChecked(HKEY parent, const std::string& name, const std::string& 
         Fail("cannot open", path, result);
     }
     if (IsLink(key.Get())) {
-        throw KeyAccessError{"HKLM\\" + path +
+        throw KeyAccessError{KeyName(path) +
                                  " is a registry link, which a user may have made: nothing is "
                                  "done there or behind it",
-                             true};
+                             0, true};
     }
     const std::string owner = OwnerOf(key.Get());
     if (!IsTrustedOwner(owner)) {
-        throw KeyAccessError{"HKLM\\" + path + " is owned by " + owner +
+        throw KeyAccessError{KeyName(path) + " is owned by " + owner +
                                  ", not by SYSTEM, Administrators or TrustedInstaller: a user "
                                  "may have made it, and nothing is done there or below it",
-                             true};
+                             0, true};
     }
     return key;
 }
 
-// Walks the path from HKLM; `make` makes what is missing and notes it.
-UniqueHkey Walk(const std::string& path, REGSAM access, std::vector<std::string>* made) {
+using BeforeMaking = std::function<void(const std::string&)>;
+
+// Walks the path from HKLM; with `beforeMaking`, makes what is missing.
+UniqueHkey Walk(const std::string& path, REGSAM access, const BeforeMaking* beforeMaking) {
     UniqueHkey parent;
     std::string reached;
     const std::vector<std::string> parts = Components(path);
@@ -97,17 +95,17 @@ UniqueHkey Walk(const std::string& path, REGSAM access, std::vector<std::string>
         const REGSAM want = i + 1 == parts.size() ? access : 0;
         HKEY from = parent ? parent.Get() : HKEY_LOCAL_MACHINE;
         UniqueHkey key = OpenChecked(from, parts[i], reached, want);
-        if (!key && made != nullptr) {
+        if (!key && beforeMaking != nullptr) {
+            (*beforeMaking)(reached);
             // Made with no more than a look's rights, then opened as itself
             // and checked: a link placed in between is refused, not followed.
             UniqueHkey created;
-            const LONG result =
-                RegCreateKeyExA(from, parts[i].c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                KEY_QUERY_VALUE, nullptr, &created.Put(), nullptr);
+            const LONG result = RegCreateKeyExW(from, WideFromUtf8(parts[i]).c_str(), 0, nullptr,
+                                                REG_OPTION_NON_VOLATILE, KEY_QUERY_VALUE, nullptr,
+                                                &created.Put(), nullptr);
             if (result != ERROR_SUCCESS) {
                 Fail("cannot create", reached, result);
             }
-            made->push_back(reached);
             key = OpenChecked(from, parts[i], reached, want);
         }
         if (!key) {
@@ -126,159 +124,117 @@ UniqueHkey OpenExisting(const std::string& path, REGSAM access) {
     return key;
 }
 
-// The key's list, and the descriptor that holds it. A null list lets
-// everyone do everything.
-struct KeyDacl {
+// The descriptor that GetSecurityInfo hands out, and what it points into.
+struct KeySecurity {
     LocalPointer<void> descriptor;
     PACL dacl = nullptr;
-};
-
-KeyDacl ReadDacl(HKEY key, const std::string& path) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    PACL dacl = nullptr;
-    const DWORD result = GetSecurityInfo(key, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr,
-                                         nullptr, &dacl, nullptr, &descriptor);
-    if (result != ERROR_SUCCESS) {
-        Fail("cannot read the access list of", path, static_cast<long>(result));
-    }
-    return {LocalPointer<void>(descriptor), dacl};
-}
-
-// Written as it stands: RegSetKeySecurity passes nothing on to the
-// subkeys' lists, where SetSecurityInfo would. The owner is written back
-// with the list, as it was: Wine gives a key whose list is written alone a
-// new owner (measured: the token's group, on a key made by reg add).
-void WriteDacl(HKEY key, const std::string& path, PACL dacl) {
-    PSECURITY_DESCRIPTOR ownerDescriptor = nullptr;
     PSID owner = nullptr;
-    const DWORD read = GetSecurityInfo(key, SE_REGISTRY_KEY, OWNER_SECURITY_INFORMATION, &owner,
-                                       nullptr, nullptr, nullptr, &ownerDescriptor);
-    if (read != ERROR_SUCCESS) {
-        Fail("cannot read the owner of", path, static_cast<long>(read));
-    }
-    const LocalPointer<void> ownedOwner(ownerDescriptor);
-    SECURITY_DESCRIPTOR descriptor;
-    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-    SetSecurityDescriptorOwner(&descriptor, owner, FALSE);
-    SetSecurityDescriptorDacl(&descriptor, TRUE, dacl, FALSE);
-    const LONG result =
-        RegSetKeySecurity(key, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &descriptor);
-    if (result != ERROR_SUCCESS) {
-        Fail("cannot write the access list of", path, result);
-    }
-}
-
-const ACCESS_ALLOWED_ACE* AceAt(PACL dacl, DWORD index) {
-    void* ace = nullptr;
-    if (!GetAce(dacl, index, &ace)) {
-        return nullptr;
-    }
-    const auto* header = static_cast<const ACE_HEADER*>(ace);
-    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE && header->AceType != ACCESS_DENIED_ACE_TYPE) {
-        return nullptr;  // allow and deny entries share their layout; others are kept as they are
-    }
-    return static_cast<const ACCESS_ALLOWED_ACE*>(ace);
-}
-
-PSID SidIn(const ACCESS_ALLOWED_ACE* ace) {
-    return const_cast<DWORD*>(&ace->SidStart);
-}
-
-bool Matches(const ACCESS_ALLOWED_ACE* ace, const AccessEntry& entry, PSID sid) {
-    return ace != nullptr && ace->Header.AceType == entry.type &&
-           ace->Header.AceFlags == entry.flags && ace->Mask == entry.mask &&
-           EqualSid(SidIn(ace), sid);
-}
-
-bool IsUsersOwnEntry(const ACCESS_ALLOWED_ACE* ace, PSID users) {
-    return ace != nullptr && ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
-           (ace->Header.AceFlags & (INHERITED_ACE | kPassedOn | INHERIT_ONLY_ACE)) == 0 &&
-           EqualSid(SidIn(ace), users);
-}
-
-// A new list made from the old one, entry by entry: `edit` gets each entry
-// and says whether it stays, changing its copy as it likes; `insertBefore`
-// tells where the new entry (if any) goes.
-class AclBuilder {
-public:
-    AclBuilder(PACL old, size_t extraBytes) {
-        ACL_SIZE_INFORMATION size = {};
-        if (old != nullptr) {
-            GetAclInformation(old, &size, sizeof size, AclSizeInformation);
-        }
-        m_bytes.resize(sizeof(ACL) + size.AclBytesInUse + extraBytes);
-        InitializeAcl(Acl(), static_cast<DWORD>(m_bytes.size()), ACL_REVISION);
-    }
-    bool Add(const void* ace) {
-        const auto* header = static_cast<const ACE_HEADER*>(ace);
-        return AddAce(Acl(), ACL_REVISION, MAXDWORD, const_cast<void*>(ace), header->AceSize) !=
-               FALSE;
-    }
-    PACL Acl() { return reinterpret_cast<PACL>(m_bytes.data()); }
-
-private:
-    std::vector<BYTE> m_bytes;
 };
 
-std::vector<BYTE> MakeAce(const AccessEntry& entry, PSID sid) {
-    const DWORD sidBytes = GetLengthSid(sid);
+KeySecurity ReadSecurity(HKEY key, const std::string& path, SECURITY_INFORMATION what) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    KeySecurity security;
+    const DWORD result = GetSecurityInfo(key, SE_REGISTRY_KEY, what, &security.owner, nullptr,
+                                         &security.dacl, nullptr, &descriptor);
+    if (result != ERROR_SUCCESS) {
+        Fail("cannot read the security of", path, static_cast<long>(result));
+    }
+    security.descriptor.reset(descriptor);
+    return security;
+}
+
+acl::List EntriesOf(PACL dacl) {
+    acl::List list;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* raw = nullptr;
+        if (!GetAce(dacl, i, &raw)) {
+            continue;
+        }
+        const auto* header = static_cast<const ACE_HEADER*>(raw);
+        acl::Entry entry;
+        entry.type = header->AceType;
+        entry.flags = header->AceFlags;
+        if (header->AceType == ACCESS_ALLOWED_ACE_TYPE ||
+            header->AceType == ACCESS_DENIED_ACE_TYPE) {
+            // Allow and deny entries share their layout.
+            const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(raw);
+            entry.mask = ace->Mask;
+            entry.sid = SidText(const_cast<DWORD*>(&ace->SidStart));
+        } else {
+            const auto* bytes = static_cast<const uint8_t*>(raw);
+            entry.other.assign(bytes, bytes + header->AceSize);
+        }
+        list.push_back(entry);
+    }
+    return list;
+}
+
+// One entry's bytes, as AddAce takes them.
+std::vector<BYTE> AceBytes(const acl::Entry& entry) {
+    if (!entry.other.empty()) {
+        return entry.other;
+    }
+    const LocalPointer<void> sid = SidOf(entry.sid);
+    const DWORD sidBytes = GetLengthSid(sid.get());
     std::vector<BYTE> bytes(sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + sidBytes);
     auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(bytes.data());
     ace->Header.AceType = entry.type;
     ace->Header.AceFlags = entry.flags;
     ace->Header.AceSize = static_cast<WORD>(bytes.size());
     ace->Mask = entry.mask;
-    CopySid(sidBytes, &ace->SidStart, sid);
+    CopySid(sidBytes, &ace->SidStart, sid.get());
     return bytes;
 }
 
-// Where a new entry goes in a list of Windows' order (own denials, own
-// allowances, inherited entries): a denial first, an allowance before the
-// first inherited entry.
-bool NewEntryGoesBefore(const ACE_HEADER* header, BYTE newType) {
-    return newType == ACCESS_DENIED_ACE_TYPE || (header->AceFlags & INHERITED_ACE) != 0;
-}
-
-void Rewrite(const std::string& path, const AccessEntry* added, const AccessEntry* removed,
-             const AccessEntry* usersRights) {
-    const UniqueHkey key = OpenExisting(path, READ_CONTROL | WRITE_DAC | WRITE_OWNER);
-    const KeyDacl list = ReadDacl(key.Get(), path);
-    const LocalPointer<void> users = SidOf(kUsersSid);
-    LocalPointer<void> addedSid = added ? SidOf(added->sid) : nullptr;
-    LocalPointer<void> removedSid = removed ? SidOf(removed->sid) : nullptr;
-    std::vector<BYTE> newAce;
-    if (added != nullptr) {
-        newAce = MakeAce(*added, addedSid.get());
-    } else if (usersRights != nullptr && usersRights->mask != 0) {
-        newAce = MakeAce(*usersRights, users.get());
+std::vector<BYTE> AclOf(const acl::List& list, const std::string& path) {
+    std::vector<std::vector<BYTE>> aces;
+    size_t bytes = sizeof(ACL);
+    DWORD revision = ACL_REVISION;
+    for (const acl::Entry& entry : list) {
+        aces.push_back(AceBytes(entry));
+        bytes += aces.back().size();
+        // Object entries need the directory service's revision.
+        if (entry.type > ACCESS_MAX_MS_V2_ACE_TYPE) {
+            revision = ACL_REVISION_DS;
+        }
     }
-    AclBuilder rebuilt(list.dacl, newAce.size());
-    bool placed = newAce.empty();
-    const DWORD count = list.dacl != nullptr ? list.dacl->AceCount : 0;
-    for (DWORD i = 0; i < count; ++i) {
-        void* raw = nullptr;
-        if (!GetAce(list.dacl, i, &raw)) {
-            continue;
-        }
-        const ACCESS_ALLOWED_ACE* ace = AceAt(list.dacl, i);
-        if ((removed && Matches(ace, *removed, removedSid.get())) ||
-            (usersRights && IsUsersOwnEntry(ace, users.get()))) {
-            continue;  // taken out; a Users entry comes back as newAce
-        }
-        if (!placed && NewEntryGoesBefore(static_cast<ACE_HEADER*>(raw), newAce[0])) {
-            placed = rebuilt.Add(newAce.data());
-        }
-        if (!rebuilt.Add(raw)) {
+    std::vector<BYTE> acl(bytes);
+    InitializeAcl(reinterpret_cast<PACL>(acl.data()), static_cast<DWORD>(acl.size()), revision);
+    for (std::vector<BYTE>& ace : aces) {
+        if (!AddAce(reinterpret_cast<PACL>(acl.data()), revision, MAXDWORD, ace.data(),
+                    static_cast<DWORD>(ace.size()))) {
             Fail("cannot rebuild the access list of", path, static_cast<long>(GetLastError()));
         }
     }
-    if (!placed && !rebuilt.Add(newAce.data())) {
-        Fail("cannot rebuild the access list of", path, static_cast<long>(GetLastError()));
+    return acl;
+}
+
+// Wine gives a key whose list is written alone a new owner (measured: the
+// token's group, on a key made by reg add), where Windows keeps it: the
+// owner is written back only when it changed, which needs the restore
+// privilege for an owner other than the caller.
+void KeepOwner(HKEY key, const std::string& path, PSID before) {
+    const KeySecurity now = ReadSecurity(key, path, OWNER_SECURITY_INFORMATION);
+    if (before == nullptr || (now.owner != nullptr && EqualSid(now.owner, before))) {
+        return;
     }
-    WriteDacl(key.Get(), path, rebuilt.Acl());
+    if (const long error = EnablePrivilege(L"SeRestorePrivilege"); error != 0) {
+        Fail("cannot switch on the right to keep the owner of", path, error);
+    }
+    SECURITY_DESCRIPTOR descriptor;
+    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorOwner(&descriptor, before, FALSE);
+    const LONG result = RegSetKeySecurity(key, OWNER_SECURITY_INFORMATION, &descriptor);
+    if (result != ERROR_SUCCESS) {
+        Fail("cannot keep the owner of", path, result);
+    }
 }
 
 }  // namespace
+
+std::string KeyName(const std::string& path) {
+    return "HKLM\\" + path;
+}
 
 std::string OwnerOf(HKEY key) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -291,18 +247,9 @@ std::string OwnerOf(HKEY key) {
     return owner != nullptr ? SidText(owner) : "no owner";
 }
 
-bool IsTrustedOwner(const std::string& sid) {
-    for (const char* trusted : kTrustedOwners) {
-        if (sid == trusted) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool IsLink(HKEY key) {
     DWORD type = REG_NONE;
-    return RegQueryValueExA(key, "SymbolicLinkValue", nullptr, &type, nullptr, nullptr) ==
+    return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) ==
                ERROR_SUCCESS &&
            type == REG_LINK;
 }
@@ -315,81 +262,63 @@ bool TrustedKeyExists(const std::string& path) {
     return static_cast<bool>(OpenTrustedKey(path, KEY_QUERY_VALUE));
 }
 
-std::vector<std::string> MakeTrustedKeyPath(const std::string& path) {
-    std::vector<std::string> made;
-    Walk(path, KEY_QUERY_VALUE, &made);
-    return made;
+void MakeTrustedKeyPath(const std::string& path, const BeforeMaking& beforeMaking) {
+    Walk(path, KEY_QUERY_VALUE, &beforeMaking);
 }
 
-bool HoldsEntry(const std::string& path, const AccessEntry& entry) {
+std::optional<acl::List> ReadAccessList(const std::string& path) {
     const UniqueHkey key = OpenExisting(path, READ_CONTROL);
-    const KeyDacl list = ReadDacl(key.Get(), path);
-    const LocalPointer<void> sid = SidOf(entry.sid);
-    for (DWORD i = 0; list.dacl != nullptr && i < list.dacl->AceCount; ++i) {
-        if (Matches(AceAt(list.dacl, i), entry, sid.get())) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void AddEntry(const std::string& path, const AccessEntry& entry) {
-    Rewrite(path, &entry, nullptr, nullptr);
-}
-
-void RemoveEntry(const std::string& path, const AccessEntry& entry) {
-    Rewrite(path, nullptr, &entry, nullptr);
-}
-
-std::optional<DWORD> UsersOwnRights(const std::string& path) {
-    const UniqueHkey key = OpenExisting(path, READ_CONTROL);
-    const KeyDacl list = ReadDacl(key.Get(), path);
-    if (list.dacl == nullptr) {
+    const KeySecurity security = ReadSecurity(key.Get(), path, DACL_SECURITY_INFORMATION);
+    if (security.dacl == nullptr) {
         return std::nullopt;
     }
-    const LocalPointer<void> users = SidOf(kUsersSid);
-    DWORD rights = 0;
-    for (DWORD i = 0; i < list.dacl->AceCount; ++i) {
-        const ACCESS_ALLOWED_ACE* ace = AceAt(list.dacl, i);
-        if (IsUsersOwnEntry(ace, users.get())) {
-            rights |= ace->Mask;
-        }
-    }
-    return rights;
+    return EntriesOf(security.dacl);
 }
 
-void SetUsersOwnRights(const std::string& path, DWORD rights) {
-    const AccessEntry users = {ACCESS_ALLOWED_ACE_TYPE, 0, rights, kUsersSid};
-    Rewrite(path, nullptr, nullptr, &users);
+void WriteAccessList(const std::string& path, const acl::List& list) {
+    const UniqueHkey key = OpenExisting(path, READ_CONTROL | WRITE_DAC | WRITE_OWNER);
+    const KeySecurity before =
+        ReadSecurity(key.Get(), path, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION);
+    std::vector<BYTE> acl = AclOf(list, path);
+    SECURITY_DESCRIPTOR descriptor;
+    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&descriptor, TRUE, reinterpret_cast<PACL>(acl.data()), FALSE);
+    // A list protected from the parent's entries stays protected.
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (GetSecurityDescriptorControl(before.descriptor.get(), &control, &revision) &&
+        (control & SE_DACL_PROTECTED) != 0) {
+        SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    }
+    const LONG result = RegSetKeySecurity(key.Get(), DACL_SECURITY_INFORMATION, &descriptor);
+    if (result != ERROR_SUCCESS) {
+        Fail("cannot write the access list of", path, result);
+    }
+    KeepOwner(key.Get(), path, before.owner);
 }
 
 std::vector<std::string> DescribeAccess(const std::string& path) {
     const UniqueHkey key = OpenExisting(path, READ_CONTROL);
     std::vector<std::string> lines = {"owner " + OwnerOf(key.Get())};
-    const KeyDacl list = ReadDacl(key.Get(), path);
-    if (list.dacl == nullptr) {
+    const std::optional<acl::List> list = ReadAccessList(path);
+    if (!list) {
         lines.push_back("no access list: everyone may do everything");
         return lines;
     }
-    for (DWORD i = 0; i < list.dacl->AceCount; ++i) {
-        const ACCESS_ALLOWED_ACE* entry = AceAt(list.dacl, i);
-        if (entry == nullptr) {
+    for (const acl::Entry& entry : *list) {
+        if (!entry.other.empty()) {
             lines.push_back("an entry of another type");
             continue;
         }
-        const BYTE flags = entry->Header.AceFlags;
-        char mask[16];
-        std::snprintf(mask, sizeof mask, "0x%08lx", static_cast<unsigned long>(entry->Mask));
-        std::string line =
-            std::string(entry->Header.AceType == ACCESS_ALLOWED_ACE_TYPE ? "allow " : "deny ") +
-            SidText(SidIn(entry)) + " " + mask;
-        if (flags & INHERITED_ACE) {
+        std::string line = std::string(entry.type == acl::kAllow ? "allow " : "deny ") + entry.sid +
+                           " " + acl::MaskText(entry.mask);
+        if (entry.flags & acl::kInherited) {
             line += " inherited";
         }
-        if (flags & kPassedOn) {
+        if (entry.flags & (acl::kObjectInherit | acl::kContainerInherit)) {
             line += " passed on";
         }
-        if (flags & INHERIT_ONLY_ACE) {
+        if (entry.flags & acl::kInheritOnly) {
             line += " to subkeys only";
         }
         lines.push_back(line);
@@ -402,7 +331,7 @@ bool KeyIsEmpty(const std::string& path) {
     DWORD subkeys = 0;
     DWORD values = 0;
     return key &&
-           RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+           RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
                             &values, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
            subkeys == 0 && values == 0;
 }
@@ -412,7 +341,7 @@ void DeleteKey(const std::string& path) {
     const UniqueHkey parent = OpenExisting(path.substr(0, slash), KEY_QUERY_VALUE);
     // Checked as itself first: RegDeleteKey removes a link, never its target.
     OpenExisting(path, DELETE);
-    const LONG result = RegDeleteKeyA(parent.Get(), path.substr(slash + 1).c_str());
+    const LONG result = RegDeleteKeyW(parent.Get(), WideFromUtf8(path.substr(slash + 1)).c_str());
     if (result != ERROR_SUCCESS) {
         Fail("cannot delete", path, result);
     }
@@ -421,31 +350,28 @@ void DeleteKey(const std::string& path) {
 std::vector<std::string> SubkeyNames(const std::string& path) {
     const UniqueHkey key = OpenExisting(path, KEY_ENUMERATE_SUB_KEYS);
     std::vector<std::string> names;
-    char name[256];
+    // A key's name holds at most 255 characters.
+    wchar_t name[256];
     for (DWORD i = 0;; ++i) {
-        DWORD length = sizeof name;
+        DWORD length = sizeof name / sizeof name[0];
         const LONG result =
-            RegEnumKeyExA(key.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+            RegEnumKeyExW(key.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (result == ERROR_NO_MORE_ITEMS) {
             return names;
         }
         if (result != ERROR_SUCCESS) {
             Fail("cannot list the subkeys of", path, result);
         }
-        names.emplace_back(name, length);
+        names.push_back(Utf8FromWide(std::wstring(name, length)));
     }
 }
 
-void SetSecurityText(HKEY key, const std::string& path, SECURITY_INFORMATION what,
-                     const std::string& sddl) {
+long SetSecurityText(HKEY key, SECURITY_INFORMATION what, const std::string& sddl) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1,
-                                                              &descriptor, nullptr)) {
-        Fail("cannot make the access list for", path, static_cast<long>(GetLastError()));
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            WideFromUtf8(sddl).c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+        return static_cast<long>(GetLastError());
     }
     const LocalPointer<void> owned(descriptor);
-    const LONG result = RegSetKeySecurity(key, what, descriptor);
-    if (result != ERROR_SUCCESS) {
-        Fail("cannot set the owner and access list of", path, result);
-    }
+    return RegSetKeySecurity(key, what, descriptor);
 }

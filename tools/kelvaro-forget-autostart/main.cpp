@@ -1,0 +1,184 @@
+// kelvaro-forget-autostart: run by the uninstall, as the uninstalling user,
+// before the files go: that user's own Run value of the auto-saver would
+// start a program that is gone. Windows Installer can't roll back a value
+// that another program removed, so this one keeps a copy until the
+// uninstall is complete:
+//   kelvaro-forget-autostart           copies the Run value beside the
+//                                      user's settings, then removes it
+//   kelvaro-forget-autostart --undo    the uninstall's rollback: writes the
+//                                      copy back as the Run value
+//   kelvaro-forget-autostart --commit  the uninstall is complete: drops the
+//                                      copy
+// The value keeps its type and bytes exactly. The installer runs it from
+// its Binary table, which a rollback finds whatever became of the files.
+// It logs to the auto-saver's log, %LOCALAPPDATA%\Kelvaro\autosave.log.
+#include <windows.h>
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/SystemErrorText.h"
+#include "base/Win32Handles.h"
+#include "base/Win32Text.h"
+#include "program/CommandLineArguments.h"
+#include "program/CommandLineConventions.h"
+#include "program/Console.h"
+#include "program/LogFile.h"
+#include "program/ToolCommandLine.h"
+#include "program/UserAutostartNames.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: kelvaro-forget-autostart [--undo | --commit]\n"
+    "\n"
+    "Run by Kelvaro's uninstall as the uninstalling user: copies that user's\n"
+    "Run value KelvaroAutosave to HKCU\\Software\\Kelvaro\\RunValueBeforeUninstall,\n"
+    "then removes it. --undo (the uninstall's rollback) writes the copy back;\n"
+    "--commit (the uninstall is complete) drops the copy.\n"
+    "It logs to %LOCALAPPDATA%\\Kelvaro\\autosave.log.\n"
+    "--help (-h) shows this usage; --version (-V) the version.\n";
+
+struct Value {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+};
+
+class UserKey {
+public:
+    // Opens HKCU\path; `make` makes it when it is missing.
+    UserKey(const char* path, REGSAM access, bool make = false) : m_path(path) {
+        const std::wstring wide = WideFromUtf8(path);
+        m_result =
+            make ? RegCreateKeyExW(HKEY_CURRENT_USER, wide.c_str(), 0, nullptr,
+                                   REG_OPTION_NON_VOLATILE, access, nullptr, &m_key.Put(), nullptr)
+                 : RegOpenKeyExW(HKEY_CURRENT_USER, wide.c_str(), 0, access, &m_key.Put());
+    }
+    // Windows' error code for opening it, or 0.
+    long OpenResult() const { return m_result; }
+
+    std::optional<Value> Read(const char* name) const {
+        const std::wstring wide = WideFromUtf8(name);
+        Value value;
+        DWORD size = 0;
+        if (RegQueryValueExW(m_key.Get(), wide.c_str(), nullptr, &value.type, nullptr, &size) !=
+            ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        value.bytes.resize(size);
+        if (RegQueryValueExW(m_key.Get(), wide.c_str(), nullptr, &value.type, value.bytes.data(),
+                             &size) != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        value.bytes.resize(size);
+        return value;
+    }
+    long Write(const char* name, const Value& value) const {
+        const long result =
+            RegSetValueExW(m_key.Get(), WideFromUtf8(name).c_str(), 0, value.type,
+                           value.bytes.data(), static_cast<DWORD>(value.bytes.size()));
+        return result != ERROR_SUCCESS ? result : RegFlushKey(m_key.Get());
+    }
+    long Delete(const char* name) const {
+        const long result = RegDeleteValueW(m_key.Get(), WideFromUtf8(name).c_str());
+        return result == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : result;
+    }
+    std::string Name(const char* value) const {
+        return std::string("HKCU\\") + m_path + "\\" + value;
+    }
+
+private:
+    const char* m_path;
+    UniqueHkey m_key;
+    long m_result = 0;
+};
+
+// One line for the log about a call that Windows refused; false.
+bool Refused(MessageLog& log, const std::string& what, long error) {
+    log.Line("cannot " + what + ": " + SystemErrorText(error) + " (error " + std::to_string(error) +
+             ")");
+    return false;
+}
+
+bool Forget(MessageLog& log) {
+    const UserKey run(kUserRunKey, KEY_QUERY_VALUE | KEY_SET_VALUE);
+    const std::optional<Value> value =
+        run.OpenResult() == 0 ? run.Read(kUserRunValue) : std::nullopt;
+    if (!value) {
+        return true;
+    }
+    // Kept, and on the disk, before the value goes; without a copy the
+    // value stays, since a rollback could not bring it back.
+    const UserKey settings(kUserSettingsKey, KEY_QUERY_VALUE | KEY_SET_VALUE, true);
+    if (settings.OpenResult() != 0) {
+        return Refused(log, "keep a copy of " + run.Name(kUserRunValue) + ", which stays",
+                       settings.OpenResult());
+    }
+    if (const long error = settings.Write(kRunValueBeforeUninstall, *value); error != 0) {
+        return Refused(log, "keep a copy of " + run.Name(kUserRunValue) + ", which stays", error);
+    }
+    if (const long error = run.Delete(kUserRunValue); error != 0) {
+        return Refused(log, "remove " + run.Name(kUserRunValue), error);
+    }
+    log.Line("removed " + run.Name(kUserRunValue) + " for the uninstall, its copy kept in " +
+             settings.Name(kRunValueBeforeUninstall) + " until the uninstall is complete");
+    return true;
+}
+
+bool Undo(MessageLog& log) {
+    const UserKey settings(kUserSettingsKey, KEY_QUERY_VALUE | KEY_SET_VALUE);
+    const std::optional<Value> copy =
+        settings.OpenResult() == 0 ? settings.Read(kRunValueBeforeUninstall) : std::nullopt;
+    if (!copy) {
+        return true;
+    }
+    const UserKey run(kUserRunKey, KEY_QUERY_VALUE | KEY_SET_VALUE, true);
+    if (run.OpenResult() != 0) {
+        return Refused(log, std::string("open HKCU\\") + kUserRunKey, run.OpenResult());
+    }
+    if (!run.Read(kUserRunValue)) {
+        if (const long error = run.Write(kUserRunValue, *copy); error != 0) {
+            return Refused(log, "write " + run.Name(kUserRunValue) + " back", error);
+        }
+        log.Line("the uninstall was rolled back: " + run.Name(kUserRunValue) + " is back");
+    }
+    if (const long error = settings.Delete(kRunValueBeforeUninstall); error != 0) {
+        return Refused(log, "drop " + settings.Name(kRunValueBeforeUninstall), error);
+    }
+    return true;
+}
+
+bool Commit(MessageLog& log) {
+    const UserKey settings(kUserSettingsKey, KEY_SET_VALUE);
+    if (settings.OpenResult() != 0) {
+        return true;
+    }
+    if (const long error = settings.Delete(kRunValueBeforeUninstall); error != 0) {
+        return Refused(log, "drop " + settings.Name(kRunValueBeforeUninstall), error);
+    }
+    return true;
+}
+
+int Main(int argc, char** argv) {
+    ToolCommandLine line("kelvaro-forget-autostart", kUsage);
+    bool undo = false;
+    bool commit = false;
+    CLI::Option* undoing = line.Tool().add_flag("--undo", undo);
+    line.Tool().add_flag("--commit", commit)->excludes(undoing);
+    if (const std::optional<int> answered = line.Parse(argc, argv)) {
+        return *answered;
+    }
+    LogFile log("kelvaro-forget-autostart", LogFilePath("autosave.log"));
+    const bool done = undo ? Undo(log) : commit ? Commit(log) : Forget(log);
+    return done ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ConnectToConsole();
+    Utf8Arguments arguments(argc, argv);
+    return Main(arguments.Count(), arguments.Argv());
+}
