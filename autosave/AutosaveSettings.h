@@ -1,45 +1,26 @@
 #pragma once
 
-// The owner's settings of the auto-saver, kept per user as values of one
-// registry key (HKCU\Software\Kelvaro) and read at every start: what the
-// settings window and `--autostart on` store. The values' names and kinds
-// are here; the key behind a seam, so that the rules test everywhere.
+// The user's settings of the auto-saver: where and how each snapshot is
+// saved, what is told, and whether every snapshot is kept at each logon.
+// Each setting is one row of SettingsTable.h, which reads, checks and
+// stores it for every reader.
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "AutosaveOptions.h"
+#include "SnapshotFileNames.h"
+#include "image/JpegFile.h"
+#include "image/SnapshotFiles.h"
 
-constexpr char kFolderSetting[] = "Folder";                    // REG_SZ; empty: the default
-constexpr char kFormatSetting[] = "Format";                    // REG_SZ: png, jpg or bmp
-constexpr char kQualitySetting[] = "JpegQuality";              // REG_DWORD: 1 .. 100
-constexpr char kNamePatternSetting[] = "NamePattern";          // REG_SZ
-constexpr char kFailuresOnlySetting[] = "NotifyFailuresOnly";  // REG_DWORD: 0 or 1
-constexpr char kAlsoShowSetting[] = "AlsoShow";                // REG_DWORD: 0 or 1
-
-// The key's values, as the settings read and write them.
-class SettingsStore {
-public:
-    virtual ~SettingsStore() = default;
-    // Nothing when the value is missing or of another kind.
-    virtual std::optional<std::string> Text(const char* name) const = 0;
-    virtual std::optional<uint32_t> Number(const char* name) const = 0;
-    // The reason in words when Windows refused, or "".
-    virtual std::string SetText(const char* name, const std::string& value) = 0;
-    virtual std::string SetNumber(const char* name, uint32_t value) = 0;
+struct AutosaveSettings {
+    std::string folder;  // empty: the Pictures folder's Kelvaro folder
+    ImageFileFormat format = ImageFileFormat::png;
+    int quality = kDefaultJpegQuality;
+    std::string name = kDefaultNamePattern;
+    bool quiet = false;     // notifications for failed saves only
+    bool alsoShow = false;  // the viewer shows each snapshot too
+    bool keep = false;      // every snapshot is kept at each logon
 };
 
-// The stored settings over the defaults. A value that can't be used keeps
-// its default, and `problems` gets a line that names it and says why.
-AutosaveOptions ReadSettings(const SettingsStore& store, std::vector<std::string>& problems);
-
-// Stores every setting of `options`; the first refusal in words, or "".
-// The folder is stored as given: callers make it absolute first.
-std::string StoreSettings(SettingsStore& store, const AutosaveOptions& options);
-
-// Why a folder can't be the snapshot folder, or "": it must be a full
-// Windows path (a drive's "C:\..." or a share's "\\server\share\..."), or
-// empty for the default.
-std::string FolderRefusal(const std::string& folder);
+// The saving in words, for the log: "saving png files named ... into
+// FOLDER", and whether the viewer shows each snapshot too.
+std::string DescribeSaving(const AutosaveSettings& settings, const std::string& folder);

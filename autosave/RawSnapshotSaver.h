@@ -33,7 +33,7 @@ struct SaveOutcome {
     std::string detail;
 };
 
-// Where and how pictures are saved: the owner may change it while the
+// Where and how pictures are saved: the user may change it while the
 // auto-saver runs.
 struct SavingChoice {
     std::string folder;
@@ -77,14 +77,14 @@ public:
 
 class MessageLog;
 
-// Makes the snapshot folder, so that the owner finds it before the first
+// Makes the snapshot folder, so that the user finds it before the first
 // snapshot; one that can't be made yet is logged, and tried again at each
 // take.
 void MakeSnapshotFolder(const std::string& folder, MessageLog& log);
 
 class RawSnapshotSaver : public SnapshotSaver {
 public:
-    // Below this, the disk is left to the owner: snapshots go to the viewer.
+    // Below this, the disk is left to the user: snapshots go to the viewer.
     static constexpr uint64_t kFreeSpaceFloor = uint64_t{1} << 30;
     using FreeSpace = std::function<std::optional<uint64_t>(const std::string& folder)>;
 

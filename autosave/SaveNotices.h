@@ -1,6 +1,6 @@
 #pragma once
 
-// Telling the owner what became of each snapshot, behind a seam: the real
+// Telling the user what became of each snapshot, behind a seam: the real
 // one is the notification-area icon (TrayIcon), tests substitute a fake.
 // NoticeBoard decides what is shown, so that its rules are tested natively.
 

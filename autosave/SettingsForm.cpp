@@ -1,62 +1,63 @@
 #include "SettingsForm.h"
 
-#include <cctype>
-
-#include "AutosaveSettings.h"
-#include "image/JpegFile.h"
+#include "SettingsTable.h"
 
 namespace {
 
-// The quality as typed: digits only, within the JPEG writer's range.
-std::optional<int> QualityOf(const std::string& text) {
-    if (text.empty() || text.size() > 3) {
-        return std::nullopt;
+using Field = FormProblem::Field;
+
+// The fields' first problem, checked as the settings' parsers read them.
+std::optional<FormProblem> FirstProblem(const SettingsFormFields& fields,
+                                        AutosaveSettings& settings) {
+    if (fields.folder.empty()) {
+        return FormProblem{Field::kFolder, std::nullopt};
     }
-    int quality = 0;
-    for (const char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) {
-            return std::nullopt;
+    if (auto refusal = SettingRowOf(kFolderSetting).parse(fields.folder, settings)) {
+        return FormProblem{Field::kFolder, refusal};
+    }
+    if (auto refusal = SettingRowOf(kNamePatternSetting).parse(fields.namePattern, settings)) {
+        return FormProblem{Field::kNamePattern, refusal};
+    }
+    if (fields.format == ImageFileFormat::jpg) {
+        if (auto refusal = SettingRowOf(kQualitySetting).parse(fields.quality, settings)) {
+            return FormProblem{Field::kQuality, refusal};
         }
-        quality = quality * 10 + (c - '0');
     }
-    if (quality < kLeastJpegQuality || quality > kMostJpegQuality) {
-        return std::nullopt;
-    }
-    return quality;
+    return std::nullopt;
 }
 
 }  // namespace
 
+std::string FormProblemWords(const FormProblem& problem) {
+    switch (problem.field) {
+        case Field::kFolder:
+            return problem.refusal ? "The folder '" + problem.refusal->Argument(0) +
+                                         "' is not a full path such as C:\\Pictures."
+                                   : "Choose a folder for the snapshots.";
+        case Field::kNamePattern:
+            return "The name pattern can't name files: " + NamePatternWords(*problem.refusal) + ".";
+        case Field::kQuality:
+            return "The JPEG quality is a number from 1 to 100.";
+    }
+    return {};
+}
+
 SettingsFormCheck CheckSettingsForm(const SettingsFormFields& fields, const LocalTime& now) {
     SettingsFormCheck check;
-    const std::string patternRefusal = NamePatternRefusal(fields.namePattern);
-    if (patternRefusal.empty()) {
+    if (!CheckNamePattern(fields.namePattern)) {
         check.nextName =
             SnapshotBaseName(fields.namePattern, now) + "." + ExtensionOf(fields.format);
     }
-    const std::optional<int> quality = QualityOf(fields.quality);
-    if (fields.folder.empty()) {
-        check.problem = "Choose a folder for the snapshots.";
-    } else if (const std::string folderRefusal = FolderRefusal(fields.folder);
-               !folderRefusal.empty()) {
-        check.problem = "The folder " + folderRefusal + ".";
-    } else if (!patternRefusal.empty()) {
-        check.problem = "The name pattern can't name files: " + patternRefusal + ".";
-    } else if (fields.format == ImageFileFormat::jpg && !quality) {
-        check.problem = "The JPEG quality is a number from 1 to 100.";
-    }
-    if (!check.problem.empty()) {
+    AutosaveSettings settings;
+    settings.format = fields.format;
+    settings.quiet = fields.failuresOnly;
+    settings.alsoShow = fields.alsoShow;
+    settings.keep = fields.keep;
+    check.why = FirstProblem(fields, settings);
+    if (check.why) {
+        check.problem = FormProblemWords(*check.why);
         return check;
     }
-    AutosaveOptions options;
-    options.folder = fields.folder;
-    options.format = fields.format;
-    if (quality) {
-        options.quality = *quality;
-    }
-    options.name = fields.namePattern;
-    options.quiet = fields.failuresOnly;
-    options.alsoShow = fields.alsoShow;
-    check.options = options;
+    check.options = settings;
     return check;
 }

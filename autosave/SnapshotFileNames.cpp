@@ -67,32 +67,38 @@ constexpr LocalTime kAnyTime = {2026, 12, 17, 12, 0, 1};
 
 }  // namespace
 
-std::string NamePatternRefusal(const std::string& pattern) {
+std::optional<SettingRefusal> CheckNamePattern(const std::string& pattern) {
+    using Reason = SettingRefusal::Reason;
     for (size_t i = 0; i < pattern.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(pattern[i]);
         if (c == '%' && (i + 1 == pattern.size() || Field(pattern[i + 1], kAnyTime).empty())) {
-            return "'" + pattern.substr(i, 2) +
-                   "' is no field of a name (the fields are %Y %m %d %H %M %S %j)";
+            return SettingRefusal(Reason::kNameNoField, {pattern.substr(i, 2)});
         }
         if (c == '%') {
             ++i;
-        } else if (c < 32 || std::strchr("<>:\"/\\|?*", c) != nullptr) {
-            return c < 32 ? std::string("a name can't hold a control character")
-                          : "a name can't hold '" + std::string(1, static_cast<char>(c)) +
-                                "' (Windows forbids < > : \" / \\ | ? * in names)";
+        } else if (c < 32) {
+            return SettingRefusal(Reason::kNameControlCharacter);
+        } else if (std::strchr("<>:\"/\\|?*", c) != nullptr) {
+            return SettingRefusal(Reason::kNameForbiddenCharacter,
+                                  {std::string(1, static_cast<char>(c))});
         }
     }
     const std::string name = SnapshotBaseName(pattern, kAnyTime);
     if (name.empty()) {
-        return "the name is empty";
+        return SettingRefusal(Reason::kNameEmpty);
     }
     if (name.back() == '.' || name.back() == ' ') {
-        return "a name can't end in a dot or a space (Windows drops them)";
+        return SettingRefusal(Reason::kNameEndsInDotOrSpace);
     }
     if (IsDeviceName(name)) {
-        return "'" + name + "' is a device's name on Windows, not a file's";
+        return SettingRefusal(Reason::kNameDeviceName, {name});
     }
-    return {};
+    return std::nullopt;
+}
+
+std::string NamePatternRefusal(const std::string& pattern) {
+    const std::optional<SettingRefusal> refusal = CheckNamePattern(pattern);
+    return refusal ? NamePatternWords(*refusal) : std::string();
 }
 
 std::string SnapshotBaseName(const std::string& pattern, const LocalTime& time) {

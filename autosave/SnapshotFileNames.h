@@ -1,11 +1,14 @@
 #pragma once
 
 // The names the auto-saver gives its pictures: a pattern of fields of the
-// local time, "Snapshot %Y-%m-%d %H-%M-%S" unless the owner gives another,
+// local time, "Snapshot %Y-%m-%d %H-%M-%S" unless the user gives another,
 // and " (2)", " (3)", ... before the extension for further pictures of the
 // same name.
 
+#include <optional>
 #include <string>
+
+#include "SettingRefusal.h"
 
 struct LocalTime {
     int year;
@@ -21,14 +24,16 @@ struct LocalTime {
 // "%" is taken.
 constexpr char kDefaultNamePattern[] = "Snapshot %Y-%m-%d %H-%M-%S";
 
-// Why files can't be named by the pattern on Windows, or "" when they can:
-// an unknown field, a name that is empty, ends in a dot or a space, is a
-// device name (CON, NUL, COM1, ...) or holds a character Windows forbids in
-// names. Fields give digits only, so the answer holds at every time.
+// Why files can't be named by the pattern on Windows, or nothing when they
+// can: an unknown field, a name that is empty, ends in a dot or a space, is
+// a device name (CON, NUL, COM1, ...) or holds a character Windows forbids
+// in names. Fields give digits only, so the answer holds at every time.
+std::optional<SettingRefusal> CheckNamePattern(const std::string& pattern);
+// The same in English words, or "".
 std::string NamePatternRefusal(const std::string& pattern);
 
 // The name the pattern gives a picture taken at `time`; the pattern has
-// passed NamePatternRefusal.
+// passed CheckNamePattern.
 std::string SnapshotBaseName(const std::string& pattern, const LocalTime& time);
 
 // The n-th name tried for a picture, counted from 1.

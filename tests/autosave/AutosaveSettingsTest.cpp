@@ -1,7 +1,8 @@
 // The owner's stored settings and the settings window's fields: what is
 // read back, what is refused and why, and the name the next snapshot gets.
-#include "AutosaveSettings.h"
 #include "SettingsForm.h"
+#include "SettingsStore.h"
+#include "SettingsTable.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,22 @@
 
 namespace {
 
+// The user's values, and "keep every snapshot" as a fake Run value.
 class MapStore : public SettingsStore {
 public:
-    std::optional<std::string> Text(const char* name) const override {
-        const auto it = texts.find(name);
-        return it == texts.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-    std::optional<uint32_t> Number(const char* name) const override {
-        const auto it = numbers.find(name);
-        return it == numbers.end() ? std::nullopt : std::optional<uint32_t>(it->second);
+    StoredValue Value(const char* name) const override {
+        StoredValue value;
+        if (const auto it = texts.find(name); it != texts.end()) {
+            value.kind = StoredValue::Kind::kText;
+            value.text = it->second;
+        } else if (const auto at = numbers.find(name); at != numbers.end()) {
+            value.kind = StoredValue::Kind::kNumber;
+            value.number = at->second;
+        } else if (others.count(name) != 0) {
+            value.kind = StoredValue::Kind::kOther;
+            value.typeName = others.at(name);
+        }
+        return value;
     }
     std::string SetText(const char* name, const std::string& value) override {
         texts[name] = value;
@@ -27,10 +35,22 @@ public:
         numbers[name] = value;
         return refusal;
     }
+    bool Keeping() const override { return runValue; }
+    std::string SetKeeping(bool keep) override {
+        ++switches;
+        if (refusal.empty()) {
+            runValue = keep;
+        }
+        return refusal;
+    }
+    std::string DefaultFolder() const override { return "C:\\Users\\ann\\Pictures\\Kelvaro"; }
 
     std::map<std::string, std::string> texts;
     std::map<std::string, uint32_t> numbers;
+    std::map<std::string, std::string> others;
     std::string refusal;
+    bool runValue = false;
+    int switches = 0;
 };
 
 const LocalTime kNoon = {2026, 12, 17, 12, 5, 9};
@@ -39,8 +59,8 @@ const LocalTime kNoon = {2026, 12, 17, 12, 5, 9};
 
 TEST(AutosaveSettings, NothingStoredReadsAsTheDefaults) {
     std::vector<std::string> problems;
-    const AutosaveOptions read = ReadSettings(MapStore(), problems);
-    const AutosaveOptions defaults;
+    const AutosaveSettings read = ReadSettings(MapStore(), problems);
+    const AutosaveSettings defaults;
     EXPECT_EQ(read.folder, defaults.folder);
     EXPECT_EQ(read.format, ImageFileFormat::png);
     EXPECT_EQ(read.quality, 95);
@@ -51,7 +71,7 @@ TEST(AutosaveSettings, NothingStoredReadsAsTheDefaults) {
 }
 
 TEST(AutosaveSettings, WhatIsStoredIsReadBack) {
-    AutosaveOptions chosen;
+    AutosaveSettings chosen;
     chosen.folder = "D:\\Camera\\Снимки";
     chosen.format = ImageFileFormat::jpg;
     chosen.quality = 90;
@@ -61,7 +81,7 @@ TEST(AutosaveSettings, WhatIsStoredIsReadBack) {
     MapStore store;
     ASSERT_EQ(StoreSettings(store, chosen), "");
     std::vector<std::string> problems;
-    const AutosaveOptions read = ReadSettings(store, problems);
+    const AutosaveSettings read = ReadSettings(store, problems);
     EXPECT_EQ(read.folder, chosen.folder);
     EXPECT_EQ(read.format, chosen.format);
     EXPECT_EQ(read.quality, chosen.quality);
@@ -75,7 +95,7 @@ TEST(AutosaveSettings, WhatIsStoredIsReadBack) {
 TEST(AutosaveSettings, AStoreThatRefusesSaysWhy) {
     MapStore store;
     store.refusal = "cannot write HKCU\\Software\\Kelvaro: Access is denied.";
-    EXPECT_EQ(StoreSettings(store, AutosaveOptions()), store.refusal);
+    EXPECT_EQ(StoreSettings(store, AutosaveSettings()), store.refusal);
 }
 
 // Any program of the user may write the key: each value that can't be used
@@ -112,12 +132,12 @@ TEST(AutosaveSettings, AnUnusableValueIsNamedAndItsDefaultUsed) {
             store.numbers[c.name] = *c.number;
         }
         std::vector<std::string> problems;
-        const AutosaveOptions read = ReadSettings(store, problems);
+        const AutosaveSettings read = ReadSettings(store, problems);
         ASSERT_EQ(problems.size(), 1u) << c.name;
         EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
         EXPECT_EQ(problems[0].find('\x01'), std::string::npos)
             << "a control character reached the log";
-        const AutosaveOptions defaults;
+        const AutosaveSettings defaults;
         EXPECT_EQ(read.folder, defaults.folder);
         EXPECT_EQ(read.quality, defaults.quality);
         EXPECT_EQ(read.name, defaults.name);

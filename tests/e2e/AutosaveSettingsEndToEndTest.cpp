@@ -219,3 +219,63 @@ TEST_F(Autosave, BothRunValuesAtOneLogonGiveOneAutosaverWithTheUsersSettings) {
     EXPECT_EQ(UserValue("Software\\Kelvaro", "JpegQuality"), "80");
     EXPECT_EQ(UserValue("Software\\Kelvaro", "Folder"), folder);
 }
+
+// A folder that the stored value and the settings window would refuse, the
+// command line refuses too, before it stores anything.
+TEST_F(Autosave, AFolderEveryReaderRefusesIsRefusedOnTheCommandLineAndNothingIsStored) {
+    ForgetTheOwnersChoice();
+    for (const char* refused : {"\\\\?\\C:\\snaps", "\\\\.\\NUL"}) {
+        EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --autostart on --folder " + refused), 2)
+            << refused;
+        EXPECT_EQ(UserValue("Software\\Kelvaro", "Folder"), "missing") << refused;
+        EXPECT_EQ(UserValue(kUserRun, "KelvaroAutosave"), "missing") << refused;
+    }
+    EXPECT_FALSE(Registered());
+}
+
+// Any program of the user may write the settings' key, with any kind of
+// value: one of another kind is named in the log, and its default used.
+TEST_F(Autosave, ASettingStoredAsAnotherKindIsNamedInTheLog) {
+    ForgetTheOwnersChoice();
+    HKEY settings = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelvaro", 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &settings, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(settings, "Format", 0, REG_SZ, reinterpret_cast<const BYTE*>("jpg"), 4);
+    RegSetValueExA(settings, "JpegQuality", 0, REG_SZ, reinterpret_cast<const BYTE*>("90"), 3);
+    RegCloseKey(settings);
+    ASSERT_TRUE(StartClient(""));
+    EXPECT_TRUE(
+        Logged("the setting JpegQuality is stored as text (REG_SZ), not as a number (REG_DWORD); "
+               "using 95"));
+    EXPECT_TRUE(Logged("started: saving jpg (quality 95) files named"));
+}
+
+// The Start menu's "Kelvaro snapshots" opens the folder the settings chose,
+// made first when it isn't there yet.
+TEST_F(Autosave, TheStartMenusSnapshotsOpenTheFolderTheSettingsChose) {
+    ForgetTheOwnersChoice();
+    const std::string chosen = folder + "\\not made yet";
+    RemoveDirectoryA(chosen.c_str());
+    EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --autostart on --folder \"" + chosen + "\""), 0);
+    ASSERT_TRUE(WaitFor([] { return Registered(); }, 15000));
+    EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --stop"), 0);
+    RemoveDirectoryA(chosen.c_str());
+    ASSERT_FALSE(FileExists(chosen));
+
+    EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --open-folder"), 0);
+    EXPECT_EQ(GetFileAttributesA(chosen.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+              static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY))
+        << "the folder was not made";
+    EXPECT_TRUE(Logged("opened the snapshot folder " + chosen));
+    // Explorer's window of the folder is named after it; closed, since it
+    // would hold the test's output open.
+    HWND explorer = nullptr;
+    EXPECT_TRUE(WaitFor(
+        [&] { return (explorer = FindWindowA(nullptr, "not made yet")) != nullptr; }, 15000))
+        << "no window of the folder";
+    if (explorer != nullptr) {
+        PostMessageW(explorer, WM_CLOSE, 0, 0);
+        WaitFor([&] { return !IsWindow(explorer); }, 5000);
+    }
+}

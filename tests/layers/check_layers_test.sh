@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/check-layers on a throwaway tree: an include the table allows
-# passes; an include from a folder above, and a source folder that the table
-# doesn't know, fail, each naming its file.
+# passes; an include from a folder above, a folder's include of its Win32
+# subfolder, a source folder that the table doesn't know, and files of one
+# folder that include each other in a circle fail, each naming its files.
 #   check_layers_test.sh WORKDIR
 set -uo pipefail
 script=$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers
@@ -37,6 +38,11 @@ cases=(
   "autosave/ including ui/|1|autosave/Saver.cpp:1 includes \"ui/View.h\"|ui/View.h autosave/Saver.cpp=ui/View.h"
   "tools/ including autosave/|1|tools/Tool.cpp:1 includes \"autosave/Saver.h\"|autosave/Saver.h tools/Tool.cpp=autosave/Saver.h"
   "a folder the table doesn't know|1|gadgets/Gadget.cpp is in gadgets/, which has no entry in the table|base/Thing.h gadgets/Gadget.cpp=base/Thing.h"
+  "the Win32 side including its portable folder|0|every include stays within its layers|autosave/Rules.h autosave/win32/Store.cpp=Rules.h"
+  "a portable folder including its Win32 side|1|autosave/Rules.cpp:1 includes \"win32/Store.h\"|autosave/win32/Store.h autosave/Rules.cpp=win32/Store.h"
+  "two files of a folder calling each other|1|these include each other in a circle: autosave/Autostart, autosave/Settings|autosave/Autostart.h autosave/Settings.h autosave/Autostart.cpp=Settings.h autosave/Settings.cpp=Autostart.h"
+  "a circle of three headers|1|these include each other in a circle: base/A, base/B, base/C|base/A.h=B.h base/B.h=C.h base/C.h=A.h"
+  "a header and its Windows source are one file|0|none goes in a circle|base/Clock.h base/Clock_win.cpp=Clock.h base/Clock_posix.cpp=Clock.h"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name expected text files <<<"$row"

@@ -31,8 +31,8 @@ void SetItemText(HWND dialog, int id, const std::string& text) {
     SetDlgItemTextW(dialog, id, WideFromUtf8(text).c_str());
 }
 
-// The folder the owner picks, starting at `start`; nothing on Cancel.
-std::optional<std::string> PickFolder(HWND owner, const std::string& start) {
+// The folder the user picks, starting at `start`; nothing on Cancel.
+std::optional<std::string> PickFolder(HWND ownerWindow, const std::string& start) {
     const ComScope com;
     ComPointer<IFileOpenDialog> picker;
     if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
@@ -48,7 +48,7 @@ std::optional<std::string> PickFolder(HWND owner, const std::string& start) {
                                               IID_PPV_ARGS(folder.Put())))) {
         picker->SetFolder(folder.Get());
     }
-    if (picker->Show(owner) != S_OK) {
+    if (picker->Show(ownerWindow) != S_OK) {
         return std::nullopt;
     }
     ComPointer<IShellItem> picked;
@@ -64,12 +64,12 @@ std::optional<std::string> PickFolder(HWND owner, const std::string& start) {
 
 class SettingsDialog {
 public:
-    explicit SettingsDialog(const SettingsChoice& current) : m_current(current) {}
+    explicit SettingsDialog(const AutosaveSettings& current) : m_current(current) {}
 
-    std::optional<SettingsChoice> Ask(HWND owner) {
+    std::optional<AutosaveSettings> Ask(HWND ownerWindow) {
         const INT_PTR ended =
             DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_AUTOSAVE_SETTINGS),
-                            owner, &SettingsDialog::Proc, reinterpret_cast<LPARAM>(this));
+                            ownerWindow, &SettingsDialog::Proc, reinterpret_cast<LPARAM>(this));
         if (ended == -1) {
             LogWin32Failure("DialogBoxParamW (the settings window)", GetLastError());
         }
@@ -88,6 +88,7 @@ private:
         switch (message) {
             case WM_INITDIALOG:
                 self->m_dialog = dialog;
+                SetWindowTextW(dialog, SettingsTitle().c_str());
                 self->Fill();
                 CenterOver(dialog, GetWindow(dialog, GW_OWNER));
                 SetForegroundWindow(dialog);
@@ -100,8 +101,8 @@ private:
     }
 
     void Fill() {
-        const AutosaveOptions& options = m_current.options;
-        CheckDlgButton(m_dialog, IDC_SETTINGS_KEEP, m_current.keep ? BST_CHECKED : BST_UNCHECKED);
+        const AutosaveSettings& options = m_current;
+        CheckDlgButton(m_dialog, IDC_SETTINGS_KEEP, options.keep ? BST_CHECKED : BST_UNCHECKED);
         SetItemText(m_dialog, IDC_SETTINGS_FOLDER, options.folder);
         const HWND formats = GetDlgItem(m_dialog, IDC_SETTINGS_FORMAT);
         for (size_t i = 0; i < std::size(kFormats); ++i) {
@@ -170,6 +171,7 @@ private:
         fields.failuresOnly =
             IsDlgButtonChecked(m_dialog, IDC_SETTINGS_NOTIFY_FAILURES) == BST_CHECKED;
         fields.alsoShow = IsDlgButtonChecked(m_dialog, IDC_SETTINGS_ALSO_SHOW) == BST_CHECKED;
+        fields.keep = IsDlgButtonChecked(m_dialog, IDC_SETTINGS_KEEP) == BST_CHECKED;
         return fields;
     }
 
@@ -184,21 +186,26 @@ private:
         SetItemText(m_dialog, IDC_SETTINGS_NEXT_NAME,
                     check.options ? "The next snapshot: " + check.nextName : check.problem);
         EnableWindow(GetDlgItem(m_dialog, IDOK), check.options.has_value());
-        if (!check.options) {
-            return false;
-        }
-        m_chosen = SettingsChoice{*check.options,
-                                  IsDlgButtonChecked(m_dialog, IDC_SETTINGS_KEEP) == BST_CHECKED};
-        return true;
+        m_chosen = check.options;
+        return m_chosen.has_value();
     }
 
-    const SettingsChoice m_current;
+    const AutosaveSettings m_current;
     HWND m_dialog = nullptr;
-    std::optional<SettingsChoice> m_chosen;
+    std::optional<AutosaveSettings> m_chosen;
 };
 
 }  // namespace
 
-std::optional<SettingsChoice> AskSettings(HWND owner, const SettingsChoice& current) {
-    return SettingsDialog(current).Ask(owner);
+std::optional<AutosaveSettings> AskSettings(HWND ownerWindow, const AutosaveSettings& current) {
+    return SettingsDialog(current).Ask(ownerWindow);
+}
+
+std::wstring SettingsTitle() {
+    const wchar_t* text = nullptr;
+    // With no buffer, LoadString hands out the resource's own text, which
+    // is not terminated.
+    const int length = LoadStringW(GetModuleHandleW(nullptr), IDS_SETTINGS_TITLE,
+                                   reinterpret_cast<LPWSTR>(&text), 0);
+    return length > 0 ? std::wstring(text, static_cast<size_t>(length)) : L"Kelvaro settings";
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-// The owner's own choice to keep every snapshot, made per user and with a
-// standard user's rights: the user's Run value starts the auto-saver at
-// logon, and a recorded opt-out keeps the machine-wide Run value (the
-// installer's "Keep every snapshot" feature) from starting it for this user.
-// All of it is under HKEY_CURRENT_USER. Both Run values start the program
-// bare; it reads the user's settings (AutosaveSettings.h).
+// "Keep every snapshot", made per user and with a standard user's rights:
+// the user's Run value starts the auto-saver at logon, and a recorded
+// opt-out keeps the machine-wide Run value (the installer's "Keep every
+// snapshot" feature) from starting it for this user. All of it is under
+// HKEY_CURRENT_USER. Both Run values start the program bare; it reads the
+// user's settings (SettingsStore.h).
 
 #include <string>
 
-#include "AutosaveOptions.h"
 #include "program/UserAutostartNames.h"
 
 class SettingsStore;
@@ -39,10 +38,3 @@ std::wstring RunCommandLine();
 // value: a Run value of this user's with options has them stored as the
 // settings and is written again bare. What was done, for the log, or "".
 std::string AdoptRunValueOptions(SettingsStore& store);
-
-// --autostart on: stores the options as the settings, writes the Run value
-// and starts the auto-saver now, unless it runs. The tool's exit code; the
-// console says what was done or refused.
-int SwitchAutostartOn(const AutosaveOptions& options, SettingsStore& store);
-// --autostart off: records the opt-out and stops the running auto-saver.
-int SwitchAutostartOff();

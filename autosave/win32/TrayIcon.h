@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,22 +29,24 @@ public:
     static constexpr UINT kStopKeepingCommand = 2;
     static constexpr UINT kSettingsCommand = 3;
 
-    // What the owner's picks run, on the icon's thread.
+    // What the user's picks run, on the icon's thread.
     struct Actions {
         std::function<void()> stopKeeping;  // "Stop keeping every snapshot"
-        // "Settings...", or the settings request; the window is the owner of
+        // "Settings...", or the settings request; the window owns
         // what it shows.
         std::function<void(HWND)> settings;
     };
 
     // `settingsRequest`, when given, is an event that another process
-    // signals to open the settings, as the menu does.
-    TrayIcon(std::string folder, bool quiet, Actions actions, HANDLE settingsRequest);
+    // signals to open the settings, as the menu does. It names no folder
+    // until it is told one (ChangeSaving).
+    TrayIcon(Actions actions, HANDLE settingsRequest);
     ~TrayIcon() override;
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
-    // The owner's new settings; on the icon's thread (from its actions).
+    // The folder the tooltip names, and whether only failures are told; any
+    // thread, applied on the icon's.
     void ChangeSaving(const std::string& folder, bool quiet);
 
     void Saved(const std::string& path) override;
@@ -56,7 +59,13 @@ private:
         bool viewerShowsIt;
     };
 
+    struct Saving {
+        std::string folder;
+        bool quiet;
+    };
+
     void RunWindow(HANDLE created);
+    void ShowSaving();
     void PumpMessages();
     void OpenSettings();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -80,5 +89,6 @@ private:
     HICON m_icon = nullptr;
     std::mutex m_mutex;
     std::vector<Pending> m_pending;
+    std::optional<Saving> m_saving;  // told, not yet shown
     std::thread m_thread;
 };

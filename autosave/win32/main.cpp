@@ -2,25 +2,27 @@
 // snapshot. A GUI-subsystem program that shows only a notification-area
 // icon (and, when asked, its settings window), so that nothing pops up at
 // logon; started from a console, it writes its messages there too. Its
-// parts live beside this file; here they are wired.
+// parts live beside this file and in autosave/; here they are wired.
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "AutosaveClient.h"
 #include "AutosaveCommandLine.h"
 #include "AutosaveLog.h"
-#include "AutosaveSettings.h"
 #include "Autostart.h"
+#include "AutostartCommand.h"
+#include "FolderCommand.h"
 #include "InstanceControl.h"
+#include "KnownFolders.h"
 #include "LiveSettings.h"
 #include "LocalClock.h"
-#include "OwnerSettings.h"
 #include "RawSnapshotSaver.h"
 #include "RegistrySettingsStore.h"
 #include "SaveQueue.h"
+#include "SettingsCommand.h"
+#include "SettingsStore.h"
 #include "TrayIcon.h"
 #include "Win32ClientSignals.h"
 #include "base/FileFacts.h"
@@ -48,43 +50,32 @@ void RemoveLeftovers(const RawSnapshotSaver& saver, LogFile& log) {
     }
 }
 
-// The owner picked "Stop keeping every snapshot" in the icon's menu.
-void StopKeepingForTheOwner(HANDLE exit, LogFile& log) {
-    const std::string refused = TurnAutostartOff();
-    log.Line(refused.empty() ? "the owner stopped keeping every snapshot"
-                             : "the owner stopped keeping every snapshot for now; " + refused);
-    SetEvent(exit);
-}
-
 // The client with its saver, queue, icon and settings window, until the
-// exit event.
-void RunClient(const AutosaveOptions& options, const std::string& folder,
+// exit event. The settings reach the parts once they all stand.
+void RunClient(const AutosaveSettings& settings, SettingsStore& store,
                const ServingInstance& instance, LogFile& log) {
     const HANDLE exit = instance.ExitEvent();
-    RawSnapshotSaver saver(camera::kRawSnapshotPath, folder,
-                           ImageFileType(options.format, options.quality), &LocalTimeNow,
-                           FreeBytesAt, options.name);
-    RemoveLeftovers(saver, log);
+    RawSnapshotSaver saver(camera::kRawSnapshotPath, {}, ImageFileFormat::png, &LocalTimeNow);
     Win32Registry registry;
     Win32System system;
     Win32ClientSignals signals(exit);
+    SaveQueue queue(saver);
+    LiveSettings live(settings, store, saver, log, [exit] { SetEvent(exit); });
+    TrayIcon tray(
+        {[&live] { live.StopKeeping(); }, [&live](HWND ownerWindow) { live.Ask(ownerWindow); }},
+        instance.SettingsRequest());
+    AutosaveClient client(registry, system, signals, saver, queue, log, &tray);
+    live.Reach(&client, &tray);
+    live.Start(log.Path());
+    RemoveLeftovers(saver, log);
     saver.MarkSavesAt(LogFilePath("autosave.saving"));
     HandInterruptedSaves(saver.TakeInterruptedSaves(), signals, log);
-    SaveQueue queue(saver);
-    RegistrySettingsStore store;
-    LiveSettings settings(options, store, saver, log, [exit] { SetEvent(exit); });
-    TrayIcon tray(folder, options.quiet,
-                  {[exit, &log] { StopKeepingForTheOwner(exit, log); },
-                   [&settings](HWND owner) { settings.Ask(owner); }},
-                  instance.SettingsRequest());
-    AutosaveClient client(registry, system, signals, saver, queue, log, &tray);
-    client.ShowEachSnapshotToo(options.alsoShow);
-    settings.Reach(&client, &tray);
     client.Run();
-    settings.Reach(nullptr, nullptr);
+    live.Reach(nullptr, nullptr);
 }
 
-int Serve(const AutosaveOptions& options, const std::vector<std::string>& notes) {
+int Serve(const AutosaveSettings& settings, SettingsStore& store,
+          const std::vector<std::string>& notes) {
     LogFile& log = AutosaveLog();
     for (const std::string& note : notes) {
         log.Line(note);
@@ -107,13 +98,8 @@ int Serve(const AutosaveOptions& options, const std::vector<std::string>& notes)
     }
     g_exitEvent = instance.ExitEvent();
     SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
-
-    const std::string folder = SnapshotFolderOf(options);
-    log.Line("started: " + DescribeSaving(options, folder) +
-             (log.Path().empty() ? "" : "; log " + log.Path()));
-    MakeSnapshotFolder(folder, log);
     // The icon goes before the mutex: --stop returns with it gone.
-    RunClient(options, folder, instance, log);
+    RunClient(settings, store, instance, log);
     log.Line("ended");
     return kExitOk;
 }
@@ -121,28 +107,33 @@ int Serve(const AutosaveOptions& options, const std::vector<std::string>& notes)
 int Main(int argc, char** argv) {
     ConnectToConsole();
     SetWin32FailureSink([](const std::string& line) { AutosaveLog().Line(line); });
+    ToolCommandLine line("kelvaro-autosave", kAutosaveUsage);
+    AutosaveCommand command;
+    DefineAutosaveOptions(line, command, &AbsoluteFolder);
+    if (const std::optional<int> answered = line.Parse(argc, argv)) {
+        return *answered;
+    }
     RegistrySettingsStore store;
     std::vector<std::string> notes;
     if (const std::string adopted = AdoptRunValueOptions(store); !adopted.empty()) {
         notes.push_back(adopted);
     }
     // The stored settings, with the options given on the line over them.
-    AutosaveOptions options = ReadSettings(store, notes);
-    ToolCommandLine line("kelvaro-autosave", kAutosaveUsage);
-    DefineAutosaveOptions(line, options);
-    if (const std::optional<int> answered = line.Parse(argc, argv)) {
-        return *answered;
+    const AutosaveSettings stored = ReadSettings(store, notes);
+    const AutosaveSettings settings = WithGiven(stored, command);
+    switch (command.mode) {
+        case AutosaveCommand::Mode::kAutostart:
+            return SwitchAutostart(store, settings);
+        case AutosaveCommand::Mode::kSettings:
+            return OpenSettings(store, settings);
+        case AutosaveCommand::Mode::kOpenFolder:
+            return OpenSnapshotFolder(store, settings, AutosaveLog());
+        case AutosaveCommand::Mode::kStop:
+            return StopRunning();
+        case AutosaveCommand::Mode::kServe:
+            break;
     }
-    if (!options.folder.empty()) {
-        options.folder = AbsoluteFolder(options.folder);
-    }
-    if (!options.autostart.empty()) {
-        return options.autostart == "on" ? SwitchAutostartOn(options, store) : SwitchAutostartOff();
-    }
-    if (options.settings) {
-        return OpenSettingsForOwner(store, options);
-    }
-    return options.stop ? StopRunning() : Serve(options, notes);
+    return Serve(settings, store, notes);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace {
 
 constexpr UINT kIconMessage = WM_APP + 1;
 constexpr UINT kNoticeMessage = WM_APP + 2;
+constexpr UINT kSavingMessage = WM_APP + 3;
 constexpr UINT kIconId = 1;
 
 // Copies text into a fixed field of NOTIFYICONDATA, cut to fit.
@@ -43,11 +44,8 @@ std::wstring Tooltip(const std::string& folder) {
 
 }  // namespace
 
-TrayIcon::TrayIcon(std::string folder, bool quiet, Actions actions, HANDLE settingsRequest)
-    : m_folder(std::move(folder)),
-      m_actions(std::move(actions)),
-      m_settingsRequest(settingsRequest),
-      m_board(quiet) {
+TrayIcon::TrayIcon(Actions actions, HANDLE settingsRequest)
+    : m_actions(std::move(actions)), m_settingsRequest(settingsRequest), m_board(false) {
     const UniqueKernelHandle created(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     m_thread = std::thread([this, &created] { RunWindow(created.Get()); });
     WaitForSingleObject(created.Get(), INFINITE);
@@ -61,8 +59,25 @@ TrayIcon::~TrayIcon() {
 }
 
 void TrayIcon::ChangeSaving(const std::string& folder, bool quiet) {
-    m_folder = folder;
-    m_board.SetQuiet(quiet);
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_saving = Saving{folder, quiet};
+    }
+    PostMessageW(m_window, kSavingMessage, 0, 0);
+}
+
+// On the icon's thread.
+void TrayIcon::ShowSaving() {
+    std::optional<Saving> saving;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        saving.swap(m_saving);
+    }
+    if (!saving) {
+        return;
+    }
+    m_folder = saving->folder;
+    m_board.SetQuiet(saving->quiet);
     NOTIFYICONDATAW data = IconData(m_window);
     data.uFlags = NIF_TIP;
     CopyField(data.szTip, Tooltip(m_folder));
@@ -154,6 +169,9 @@ LRESULT TrayIcon::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case kNoticeMessage:
             ShowPending();
             return 0;
+        case kSavingMessage:
+            ShowSaving();
+            return 0;
         case kIconMessage:
             OnIconEvent(LOWORD(lParam));
             return 0;
@@ -184,7 +202,7 @@ LRESULT TrayIcon::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// The owner's clicks on the icon and its notifications.
+// The user's clicks on the icon and its notifications.
 void TrayIcon::OnIconEvent(UINT event) {
     switch (event) {
         case WM_RBUTTONUP:
@@ -259,7 +277,7 @@ void TrayIcon::ShowMenu() {
     AppendMenuW(menu, MF_STRING, kStopKeepingCommand, L"Stop &keeping every snapshot");
     POINT at = {};
     GetCursorPos(&at);
-    // The menu closes when the owner clicks elsewhere only if the window is
+    // The menu closes when the user clicks elsewhere only if the window is
     // in the foreground.
     SetForegroundWindow(m_window);
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, m_window, nullptr);

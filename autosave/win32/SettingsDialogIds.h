@@ -4,6 +4,8 @@
 // script and its code (and the tests that drive it).
 
 #define IDD_AUTOSAVE_SETTINGS 200
+// The window's title, in the string table: the one place it is written.
+#define IDS_SETTINGS_TITLE 200
 #define IDC_SETTINGS_KEEP 1001
 #define IDC_SETTINGS_FOLDER 1002
 #define IDC_SETTINGS_BROWSE 1003

@@ -41,7 +41,7 @@ bool AskRunningToShowSettings() {
         return false;
     }
     // The window opens in the auto-saver, not in this process, which the
-    // owner has just started and so may hand the foreground on.
+    // user has just started and so may hand the foreground on.
     AllowSetForegroundWindow(ASFW_ANY);
     return SetEvent(request.Get()) != FALSE;
 }

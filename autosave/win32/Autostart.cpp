@@ -4,25 +4,24 @@
 
 #include <shellapi.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "AutosaveCommandLine.h"
-#include "AutosaveSettings.h"
-#include "InstanceControl.h"
-#include "OwnerSettings.h"
-#include "RegistrySettingsStore.h"
-#include "base/SystemErrorText.h"
+#include "KnownFolders.h"
+#include "SettingsStore.h"
+#include "UserKeys.h"
 #include "base/Win32Handles.h"
 #include "base/Win32Text.h"
-#include "program/CommandLineConventions.h"
 #include "program/ToolCommandLine.h"
 
 namespace {
 
+// Whether a text value is there. RegGetValue refuses to look for an
+// expandable text without RRF_NOEXPAND (ERROR_INVALID_PARAMETER), which once
+// made every user's own Run value look missing.
 bool HasValue(HKEY root, const char* key, const char* name) {
-    return RegGetValueA(root, key, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, nullptr,
-                        nullptr) == ERROR_SUCCESS;
+    return RegGetValueA(root, key, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                        nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 // One argument quoted for a Windows command line, so that the program's
@@ -137,65 +136,31 @@ std::string AdoptRunValueOptions(SettingsStore& store) {
     if (words.size() <= 1) {
         return {};
     }
-    std::vector<std::string> ignored;
-    AutosaveOptions options = ReadSettings(store, ignored);
+    // The folder resolved as the logon's start of that value resolved it.
     ToolCommandLine line("kelvaro-autosave", kAutosaveUsage);
-    DefineAutosaveOptions(line, options);
+    AutosaveCommand given;
+    DefineAutosaveOptions(line, given, &AbsoluteFolder);
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
     std::string done;
-    const bool refused = line.Parse(static_cast<int>(argv.size()), argv.data()).has_value();
-    // Resolved as the logon's start of that value resolved it.
-    if (!options.folder.empty()) {
-        options.folder = AbsoluteFolder(options.folder);
-    }
-    if (refused) {
+    if (line.Parse(static_cast<int>(argv.size()), argv.data()).has_value()) {
         done = "the options of this user's Run value can't be read, and are dropped";
-    } else if (const std::string notStored = StoreSettings(store, options); !notStored.empty()) {
-        return "the options of this user's Run value are kept there: " + notStored;
     } else {
+        std::vector<std::string> ignored;
+        AutosaveSettings settings = WithGiven(ReadSettings(store, ignored), given);
+        // The value is written again below, bare.
+        if (const std::string notStored = StoreSettings(store, settings, settings.keep);
+            !notStored.empty()) {
+            return "the options of this user's Run value are kept there: " + notStored;
+        }
         done = "the options of this user's Run value are now the settings (" +
-               DescribeSaving(options,
-                              options.folder.empty() ? "the default folder" : options.folder) +
+               DescribeSaving(settings,
+                              settings.folder.empty() ? "the default folder" : settings.folder) +
                ")";
     }
     const std::string notWritten = TurnAutostartOn(RunCommandLine());
     return notWritten.empty() ? done + "; the Run value starts the program bare"
                               : done + "; " + notWritten;
-}
-
-int SwitchAutostartOn(const AutosaveOptions& options, SettingsStore& store) {
-    std::string refused = StoreSettings(store, options);
-    if (refused.empty()) {
-        refused = TurnAutostartOn(RunCommandLine());
-    }
-    if (!refused.empty()) {
-        std::fprintf(stderr, "kelvaro-autosave: %s\n", refused.c_str());
-        return kExitFailed;
-    }
-    std::puts("kelvaro-autosave: every snapshot is kept from now on, and at each logon");
-    if (Running()) {
-        std::puts(
-            "kelvaro-autosave: already running; the settings stored apply from its next start");
-        return kExitOk;
-    }
-    if (!StartDetached(RunCommandLine())) {
-        std::fprintf(stderr, "kelvaro-autosave: cannot start: %s\n",
-                     SystemErrorText(static_cast<long>(GetLastError())).c_str());
-        return kExitFailed;
-    }
-    return kExitOk;
-}
-
-int SwitchAutostartOff() {
-    const std::string refused = TurnAutostartOff();
-    if (!refused.empty()) {
-        std::fprintf(stderr, "kelvaro-autosave: %s\n", refused.c_str());
-        return kExitFailed;
-    }
-    std::puts(
-        "kelvaro-autosave: snapshots are no longer kept for this user; the viewer shows them");
-    return StopRunning();
 }

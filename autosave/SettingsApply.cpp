@@ -1,0 +1,38 @@
+#include "SettingsApply.h"
+
+#include "RawSnapshotSaver.h"
+#include "program/MessageLog.h"
+
+namespace {
+
+// Whether two settings save and tell alike, whatever they say of keeping.
+bool SaveAlike(const AutosaveSettings& a, const AutosaveSettings& b) {
+    return a.folder == b.folder && a.format == b.format && a.quality == b.quality &&
+           a.name == b.name && a.quiet == b.quiet && a.alsoShow == b.alsoShow;
+}
+
+}  // namespace
+
+std::string SnapshotFolderOf(const AutosaveSettings& settings, const std::string& defaultFolder) {
+    return settings.folder.empty() ? defaultFolder : settings.folder;
+}
+
+void ApplySettings(const AutosaveSettings* before, const AutosaveSettings& now,
+                   const std::string& defaultFolder, RunningParts& parts, MessageLog& log,
+                   const std::string& logPath) {
+    const std::string folder = SnapshotFolderOf(now, defaultFolder);
+    parts.SaveAs({folder, ImageFileType(now.format, now.quality), now.name});
+    parts.ShowEachSnapshotToo(now.alsoShow);
+    parts.ShowSaving(folder, now.quiet);
+    if (before == nullptr) {
+        log.Line("started: " + DescribeSaving(now, folder) +
+                 (logPath.empty() ? "" : "; log " + logPath));
+    } else if (!SaveAlike(*before, now)) {
+        log.Line("settings changed: " + DescribeSaving(now, folder));
+    }
+    parts.MakeFolder(folder);
+    if (before != nullptr && before->keep && !now.keep) {
+        log.Line("the owner stopped keeping every snapshot");
+        parts.EndRun();
+    }
+}

@@ -1,0 +1,44 @@
+#include "AutostartCommand.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Autostart.h"
+#include "InstanceControl.h"
+#include "SettingsStore.h"
+#include "base/SystemErrorText.h"
+#include "program/CommandLineConventions.h"
+
+namespace {
+
+int Refused(const std::string& refused) {
+    std::fprintf(stderr, "kelvaro-autosave: %s\n", refused.c_str());
+    return kExitFailed;
+}
+
+}  // namespace
+
+int SwitchAutostart(SettingsStore& store, const AutosaveSettings& chosen) {
+    // The switch asked for is written whatever a logon does now: it is the
+    // user's own from then on.
+    if (const std::string refused = StoreSettings(store, chosen, !chosen.keep); !refused.empty()) {
+        return Refused(refused);
+    }
+    if (!chosen.keep) {
+        std::puts(
+            "kelvaro-autosave: snapshots are no longer kept for this user; the viewer shows them");
+        return StopRunning();
+    }
+    std::puts("kelvaro-autosave: every snapshot is kept from now on, and at each logon");
+    if (Running()) {
+        std::puts(
+            "kelvaro-autosave: already running; the settings stored apply from its next start");
+        return kExitOk;
+    }
+    if (!StartDetached(RunCommandLine())) {
+        return Refused("cannot start: " + SystemErrorText(static_cast<long>(GetLastError())));
+    }
+    return kExitOk;
+}

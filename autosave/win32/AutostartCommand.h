@@ -1,0 +1,13 @@
+#pragma once
+
+// --autostart on and off, the Start menu's "Keep every snapshot" and "Stop
+// keeping every snapshot": the settings stored, then the running auto-saver
+// started or stopped. The tool's exit code; the console says what was done
+// or refused.
+
+class SettingsStore;
+struct AutosaveSettings;
+
+// `chosen` are the stored settings with the line's over them, its `keep`
+// the switch asked for.
+int SwitchAutostart(SettingsStore& store, const AutosaveSettings& chosen);

@@ -1,0 +1,83 @@
+#include "LiveSettings.h"
+
+#include "AutosaveClient.h"
+#include "RawSnapshotSaver.h"
+#include "SettingsDialog.h"
+#include "SettingsStore.h"
+#include "TrayIcon.h"
+
+LiveSettings::LiveSettings(const AutosaveSettings& settings, SettingsStore& store,
+                           RawSnapshotSaver& saver, MessageLog& log, std::function<void()> endRun)
+    : m_settings(settings),
+      m_store(store),
+      m_saver(saver),
+      m_log(log),
+      m_endRun(std::move(endRun)) {}
+
+void LiveSettings::Reach(AutosaveClient* client, TrayIcon* tray) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_client = client;
+    m_tray = tray;
+}
+
+void LiveSettings::Start(const std::string& logPath) {
+    ApplySettings(nullptr, m_settings, m_store.DefaultFolder(), *this, m_log, logPath);
+}
+
+void LiveSettings::Ask(HWND ownerWindow) {
+    AutosaveSettings current = m_settings;
+    current.folder = SnapshotFolderOf(current, m_store.DefaultFolder());
+    current.keep = m_store.Keeping();
+    if (const std::optional<AutosaveSettings> chosen = AskSettings(ownerWindow, current)) {
+        m_settings.keep = current.keep;
+        Change(*chosen, *chosen);
+    }
+}
+
+// Only the switch changes in the store: the run's other settings may be
+// options given for this run alone.
+void LiveSettings::StopKeeping() {
+    std::vector<std::string> unusable;
+    AutosaveSettings stored = ReadSettings(m_store, unusable);
+    stored.keep = false;
+    AutosaveSettings run = m_settings;
+    run.keep = false;
+    m_settings.keep = true;
+    Change(stored, run);
+}
+
+void LiveSettings::Change(const AutosaveSettings& stored, const AutosaveSettings& run) {
+    if (const std::string refused = StoreSettings(m_store, stored, m_settings.keep);
+        !refused.empty()) {
+        m_log.Line("the settings apply to this run only: " + refused);
+    }
+    const AutosaveSettings before = m_settings;
+    m_settings = run;
+    ApplySettings(&before, run, m_store.DefaultFolder(), *this, m_log);
+}
+
+void LiveSettings::SaveAs(const SavingChoice& saving) {
+    m_saver.ChangeSaving(saving);
+}
+
+void LiveSettings::ShowEachSnapshotToo(bool alsoShow) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_client != nullptr) {
+        m_client->ShowEachSnapshotToo(alsoShow);
+    }
+}
+
+void LiveSettings::ShowSaving(const std::string& folder, bool quiet) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_tray != nullptr) {
+        m_tray->ChangeSaving(folder, quiet);
+    }
+}
+
+void LiveSettings::MakeFolder(const std::string& folder) {
+    MakeSnapshotFolder(folder, m_log);
+}
+
+void LiveSettings::EndRun() {
+    m_endRun();
+}

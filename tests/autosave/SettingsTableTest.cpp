@@ -1,0 +1,392 @@
+// Each setting's one parser, as its three readers reach it: the stored
+// value, the command line and the settings window's field take and refuse
+// the same texts; the one writer of a changed choice; and the one way the
+// settings reach the running parts, at the start and on a change.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AutosaveCommandLine.h"
+#include "RawSnapshotSaver.h"
+#include "SettingsApply.h"
+#include "SettingsForm.h"
+#include "SettingsStore.h"
+#include "SettingsTable.h"
+#include "program/MessageLog.h"
+#include "program/ToolCommandLine.h"
+
+namespace {
+
+using Reason = SettingRefusal::Reason;
+
+class Store : public SettingsStore {
+public:
+    StoredValue Value(const char* name) const override {
+        const auto it = values.find(name);
+        return it == values.end() ? StoredValue() : it->second;
+    }
+    std::string SetText(const char* name, const std::string& value) override {
+        writes.push_back(std::string(name) + "=" + value);
+        values[name] = Text(value);
+        return refusal;
+    }
+    std::string SetNumber(const char* name, uint32_t value) override {
+        writes.push_back(std::string(name) + "=" + std::to_string(value));
+        values[name] = Number(value);
+        return refusal;
+    }
+    bool Keeping() const override { return runValue; }
+    std::string SetKeeping(bool keep) override {
+        writes.push_back(std::string("keep=") + (keep ? "on" : "off"));
+        if (refusal.empty()) {
+            runValue = keep;
+        }
+        return refusal;
+    }
+    std::string DefaultFolder() const override { return kDefaultFolder; }
+
+    static StoredValue Text(const std::string& text) {
+        StoredValue value;
+        value.kind = StoredValue::Kind::kText;
+        value.text = text;
+        return value;
+    }
+    static StoredValue Number(uint32_t number) {
+        StoredValue value;
+        value.kind = StoredValue::Kind::kNumber;
+        value.number = number;
+        return value;
+    }
+
+    static constexpr char kDefaultFolder[] = "C:\\Users\\ann\\Pictures\\Kelvaro";
+    std::map<std::string, StoredValue> values;
+    std::vector<std::string> writes;
+    std::string refusal;
+    bool runValue = false;
+};
+
+// What one reader made of a text: the settings, or that it refused.
+struct Read {
+    std::optional<AutosaveSettings> settings;
+};
+
+Read FromStore(const char* name, const std::string& text) {
+    Store store;
+    const SettingRow& row = SettingRowOf(name);
+    if (row.kind == StoredKind::kNumber) {
+        // A stored number is digits that fit 32 bits; no other text can
+        // be stored as one.
+        if (text.empty() || text.size() > 10 ||
+            text.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoull(text) > UINT32_MAX) {
+            return {};
+        }
+        store.values[name] = Store::Number(static_cast<uint32_t>(std::stoull(text)));
+    } else {
+        store.values[name] = Store::Text(text);
+    }
+    std::vector<std::string> problems;
+    const AutosaveSettings settings = ReadSettings(store, problems);
+    return problems.empty() ? Read{settings} : Read{};
+}
+
+Read FromCommandLine(const char* option, const std::string& text) {
+    ToolCommandLine line("kelvaro-autosave", kAutosaveUsage);
+    AutosaveCommand command;
+    DefineAutosaveOptions(line, command, [](const std::string& folder) { return folder; });
+    std::vector<std::string> words = {"kelvaro-autosave", option, text};
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    if (line.Parse(static_cast<int>(argv.size()), argv.data())) {
+        return {};
+    }
+    return {WithGiven(AutosaveSettings(), command)};
+}
+
+Read FromWindow(SettingsFormFields fields) {
+    const SettingsFormCheck check = CheckSettingsForm(fields, {2026, 12, 17, 12, 0, 1});
+    return {check.options};
+}
+
+SettingsFormFields Usable() {
+    SettingsFormFields fields;
+    fields.folder = "C:\\Snaps";
+    fields.namePattern = kDefaultNamePattern;
+    fields.quality = "95";
+    return fields;
+}
+
+}  // namespace
+
+TEST(SettingsTable, EachRowsDefaultIsTheSettingsDefault) {
+    AutosaveSettings parsed;
+    parsed.folder = "X:\\elsewhere";
+    parsed.quality = 1;
+    for (const SettingRow& row : kSettingRows) {
+        EXPECT_FALSE(row.parse(row.defaultText, parsed)) << row.name;
+        EXPECT_EQ(row.text(AutosaveSettings()), row.defaultText) << row.name;
+    }
+    const AutosaveSettings defaults;
+    EXPECT_EQ(parsed.folder, defaults.folder);
+    EXPECT_EQ(parsed.quality, defaults.quality);
+    EXPECT_EQ(parsed.name, defaults.name);
+}
+
+TEST(SettingsTable, TheFolderIsTakenAndRefusedAlikeByItsThreeReaders) {
+    struct Row {
+        const char* text;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"C:\\Snaps", true},         {"d:/camera", true},   {"\\\\server\\share\\Снимки", true},
+        {"\\\\?\\C:\\snaps", false}, {"\\\\.\\NUL", false}, {"snaps", false},
+        {"C:snaps", false},          {"\\snaps", false},
+    };
+    for (const Row& row : rows) {
+        SettingsFormFields fields = Usable();
+        fields.folder = row.text;
+        const Read read[] = {FromStore(kFolderSetting, row.text),
+                             FromCommandLine("--folder", row.text), FromWindow(fields)};
+        for (const Read& r : read) {
+            EXPECT_EQ(r.settings.has_value(), row.taken) << row.text;
+            if (r.settings) {
+                EXPECT_EQ(r.settings->folder, row.text);
+            }
+        }
+    }
+}
+
+TEST(SettingsTable, TheJpegQualityIsTakenAndRefusedAlikeByItsThreeReaders) {
+    struct Row {
+        const char* text;
+        std::optional<int> quality;
+    };
+    const Row rows[] = {{"1", 1},           {"95", 95}, {"100", 100}, {"0", {}},  {"101", {}},
+                        {"4294967295", {}}, {"9x", {}}, {"", {}},     {"-5", {}}, {" 90", {}}};
+    for (const Row& row : rows) {
+        SettingsFormFields fields = Usable();
+        fields.format = ImageFileFormat::jpg;
+        fields.quality = row.text;
+        const Read read[] = {FromStore(kQualitySetting, row.text),
+                             FromCommandLine("--quality", row.text), FromWindow(fields)};
+        for (size_t reader = 0; reader < std::size(read); ++reader) {
+            ASSERT_EQ(read[reader].settings.has_value(), row.quality.has_value())
+                << "reader " << reader << ": '" << row.text << "'";
+            if (row.quality) {
+                EXPECT_EQ(read[reader].settings->quality, *row.quality);
+            }
+        }
+    }
+}
+
+TEST(SettingsTable, TheNamePatternIsTakenAndRefusedAlikeByItsThreeReaders) {
+    const struct {
+        const char* text;
+        bool taken;
+    } rows[] = {{"Desk %Y%m%d-%H%M%S", true},
+                {"photo", true},
+                {"%y", false},
+                {"a:b", false},
+                {"CON", false},
+                {"Snap %Y.", false},
+                {"", false}};
+    for (const auto& row : rows) {
+        SettingsFormFields fields = Usable();
+        fields.namePattern = row.text;
+        const Read read[] = {FromStore(kNamePatternSetting, row.text),
+                             FromCommandLine("--name", row.text), FromWindow(fields)};
+        for (const Read& r : read) {
+            EXPECT_EQ(r.settings.has_value(), row.taken) << row.text;
+            if (r.settings) {
+                EXPECT_EQ(r.settings->name, row.text);
+            }
+        }
+    }
+}
+
+TEST(SettingsTable, TheFormatIsTakenAndRefusedAlikeByTheStoreAndTheCommandLine) {
+    const struct {
+        const char* text;
+        std::optional<ImageFileFormat> format;
+    } rows[] = {{"png", ImageFileFormat::png},
+                {"jpg", ImageFileFormat::jpg},
+                {"jpeg", ImageFileFormat::jpg},
+                {"bmp", ImageFileFormat::bmp},
+                {"gif", {}},
+                {"x.png", {}},
+                {"PNG", {}},
+                {"", {}}};
+    for (const auto& row : rows) {
+        // The window offers the formats in a list: nothing to type.
+        const Read read[] = {FromStore(kFormatSetting, row.text),
+                             FromCommandLine("--format", row.text)};
+        for (const Read& r : read) {
+            ASSERT_EQ(r.settings.has_value(), row.format.has_value()) << row.text;
+            if (row.format) {
+                EXPECT_EQ(r.settings->format, *row.format);
+            }
+        }
+    }
+}
+
+// Any program of the user may write the key, as any kind of value: one of
+// another kind than its setting's is named in the log and its default used.
+TEST(SettingsTable, AValueStoredAsAnotherKindIsNamedAndItsDefaultUsed) {
+    struct Case {
+        const char* name;
+        StoredValue value;
+        const char* problem;
+    };
+    StoredValue multi;
+    multi.kind = StoredValue::Kind::kOther;
+    multi.typeName = "a list of texts (REG_MULTI_SZ)";
+    const Case cases[] = {
+        {kQualitySetting, Store::Text("90"),
+         "the setting JpegQuality is stored as text (REG_SZ), not as a number (REG_DWORD); "
+         "using 95"},
+        {kFailuresOnlySetting, Store::Text("1"),
+         "the setting NotifyFailuresOnly is stored as text"},
+        {kAlsoShowSetting, Store::Text("1"), "the setting AlsoShow is stored as text"},
+        {kFolderSetting, Store::Number(3),
+         "the setting Folder is stored as a number (REG_DWORD), not as text (REG_SZ); using the "
+         "Pictures folder's Kelvaro folder"},
+        {kFormatSetting, multi, "the setting Format is stored as a list of texts (REG_MULTI_SZ)"},
+        {kNamePatternSetting, multi, "the setting NamePattern is stored as a list of texts"},
+    };
+    for (const Case& c : cases) {
+        Store store;
+        store.values[c.name] = c.value;
+        std::vector<std::string> problems;
+        const AutosaveSettings read = ReadSettings(store, problems);
+        ASSERT_EQ(problems.size(), 1u) << c.name;
+        EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
+        const AutosaveSettings defaults;
+        EXPECT_EQ(read.quality, defaults.quality);
+        EXPECT_EQ(read.folder, defaults.folder);
+        EXPECT_EQ(read.name, defaults.name);
+        EXPECT_FALSE(read.quiet || read.alsoShow);
+    }
+}
+
+// The one writer: every value, the default folder as "", and the switch
+// where the choice changed it from what the user chose from.
+TEST(SettingsStore, TheOneWriterStoresAChangedChoice) {
+    struct Case {
+        const char* what;
+        bool keptBefore;
+        bool keptAfter;
+        bool refuses;
+        std::string folder;
+        std::vector<std::string> writes;  // the folder's and the switch's
+        bool keptAtTheEnd;
+    };
+    const Case cases[] = {
+        {"kept still", true, true, false, "D:\\Snaps", {"Folder=D:\\Snaps"}, true},
+        {"turned on", false, true, false, "D:\\Snaps", {"Folder=D:\\Snaps", "keep=on"}, true},
+        {"turned off", true, false, false, "D:\\Snaps", {"Folder=D:\\Snaps", "keep=off"}, false},
+        {"off still", false, false, false, "D:\\Snaps", {"Folder=D:\\Snaps"}, false},
+        {"the default folder, spelled out, is stored as empty",
+         false,
+         false,
+         false,
+         Store::kDefaultFolder,
+         {"Folder="},
+         false},
+        {"a store that refuses stops at its first refusal",
+         false,
+         true,
+         true,
+         "D:\\Snaps",
+         {"Folder=D:\\Snaps"},
+         false},
+    };
+    for (const Case& c : cases) {
+        Store store;
+        store.runValue = c.keptBefore;
+        if (c.refuses) {
+            store.refusal = "cannot write HKCU\\Software\\Kelvaro\\Folder: Access is denied.";
+        }
+        AutosaveSettings chosen;
+        chosen.folder = c.folder;
+        chosen.keep = c.keptAfter;
+        EXPECT_EQ(StoreSettings(store, chosen, c.keptBefore), store.refusal) << c.what;
+        std::vector<std::string> folderAndSwitch;
+        for (const std::string& write : store.writes) {
+            if (write.rfind("Folder=", 0) == 0 || write.rfind("keep=", 0) == 0) {
+                folderAndSwitch.push_back(write);
+            }
+        }
+        EXPECT_EQ(folderAndSwitch, c.writes) << c.what;
+        EXPECT_EQ(store.runValue, c.keptAtTheEnd) << c.what;
+    }
+}
+
+namespace {
+
+class Parts : public RunningParts {
+public:
+    void SaveAs(const SavingChoice& saving) override {
+        calls.push_back("save as " + saving.folder + " " + ExtensionOf(saving.type.format) + " " +
+                        std::to_string(saving.type.jpegQuality) + " " + saving.namePattern);
+    }
+    void ShowEachSnapshotToo(bool alsoShow) override {
+        calls.push_back(std::string("show too ") + (alsoShow ? "yes" : "no"));
+    }
+    void ShowSaving(const std::string& folder, bool quiet) override {
+        calls.push_back("icon " + folder + (quiet ? " quiet" : ""));
+    }
+    void MakeFolder(const std::string& folder) override { calls.push_back("make " + folder); }
+    void EndRun() override { calls.push_back("end"); }
+
+    std::vector<std::string> calls;
+};
+
+class Lines : public MessageLog {
+public:
+    void Line(const std::string& text) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST(SettingsApply, StartAndChangeReachThePartsAlike) {
+    AutosaveSettings settings;
+    settings.format = ImageFileFormat::jpg;
+    settings.quality = 80;
+    settings.name = "Desk %H%M";
+    settings.quiet = true;
+    settings.alsoShow = true;
+    settings.keep = true;
+
+    Parts atStart;
+    Lines startLog;
+    ApplySettings(nullptr, settings, "C:\\P\\Kelvaro", atStart, startLog, "C:\\L\\autosave.log");
+    Parts onChange;
+    Lines changeLog;
+    const AutosaveSettings before;
+    ApplySettings(&before, settings, "C:\\P\\Kelvaro", onChange, changeLog);
+    EXPECT_EQ(atStart.calls, onChange.calls);
+    EXPECT_EQ(atStart.calls,
+              (std::vector<std::string>{"save as C:\\P\\Kelvaro jpg 80 Desk %H%M", "show too yes",
+                                        "icon C:\\P\\Kelvaro quiet", "make C:\\P\\Kelvaro"}));
+    const std::string saving =
+        "saving jpg (quality 80) files named \"Desk %H%M\" into C:\\P\\Kelvaro; the viewer shows "
+        "each snapshot too";
+    EXPECT_EQ(startLog.lines,
+              std::vector<std::string>{"started: " + saving + "; log C:\\L\\autosave.log"});
+    EXPECT_EQ(changeLog.lines, std::vector<std::string>{"settings changed: " + saving});
+
+    // Keeping turned off ends the run; the saving, unchanged, is not told again.
+    AutosaveSettings off = settings;
+    off.keep = false;
+    Parts stopped;
+    Lines stopLog;
+    ApplySettings(&settings, off, "C:\\P\\Kelvaro", stopped, stopLog);
+    EXPECT_EQ(stopped.calls.back(), "end");
+    EXPECT_EQ(stopLog.lines, std::vector<std::string>{"the owner stopped keeping every snapshot"});
+}
