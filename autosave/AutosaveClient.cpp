@@ -234,9 +234,19 @@ void AutosaveClient::HandleSnapshot(OsHandle client) {
         // Now, not after the save: by then the raw file may hold a newer
         // picture.
         taken.snapshot->shownByViewer = m_alsoShow && m_signals.SignalViewer();
+        CopyToClipboard(*taken.snapshot->image);
         m_queue.Push(std::move(taken.snapshot));
     }
     HandleTakeOutcome(taken.outcome);
+}
+
+void AutosaveClient::CopyToClipboard(const CSnapshotImage& image) {
+    if (!m_copy || m_clipboard == nullptr) {
+        return;
+    }
+    if (const std::string why = m_clipboard->Put(image); !why.empty()) {
+        m_log.Line("snapshot not copied to the clipboard: " + why);
+    }
 }
 
 void AutosaveClient::HandleTakeOutcome(const SaveOutcome& outcome) {

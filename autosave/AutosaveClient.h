@@ -30,6 +30,7 @@
 #include "RawSnapshotSaver.h"
 #include "SaveNotices.h"
 #include "SaveQueue.h"
+#include "SnapshotClipboard.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/MonitorHandles.h"
 #include "program/LoggedCondition.h"
@@ -62,6 +63,10 @@ public:
     // it is taken, while the save follows in the background; a save that
     // fails then leaves it at that. Any thread.
     void ShowEachSnapshotToo(bool alsoShow) { m_alsoShow = alsoShow; }
+    // With `copy`, each snapshot taken goes to `clipboard` too (set before
+    // Run), whether or not it is saved. Any thread.
+    void UseClipboard(SnapshotClipboard* clipboard) { m_clipboard = clipboard; }
+    void CopyEachSnapshot(bool copy) { m_copy = copy; }
 
 private:
     struct Keys {
@@ -91,6 +96,7 @@ private:
     bool KeysStillServe(const Keys& keys, PollReadings& readings);
     void HandleSnapshot(OsHandle client);
     void Register(OsHandle client, const PollReadings& readings);
+    void CopyToClipboard(const CSnapshotImage& image);
     void HandleTakeOutcome(const SaveOutcome& outcome);
     // Gives the registration back while too many pictures wait; true while
     // it does.
@@ -113,6 +119,8 @@ private:
     SaveNotices* const m_notices;
     bool m_bRegistered = false;
     std::atomic<bool> m_alsoShow{false};
+    SnapshotClipboard* m_clipboard = nullptr;
+    std::atomic<bool> m_copy{false};
     LoggedCondition m_passiveSession{m_log};
     LoggedCondition m_unchangedRaw{m_log};
     LoggedCondition m_lowSpace{m_log};

@@ -6,5 +6,6 @@ std::string DescribeSaving(const AutosaveSettings& settings, const std::string& 
         kind += " (quality " + std::to_string(settings.quality) + ")";
     }
     return "saving " + kind + " files named \"" + settings.name + "\" into " + folder +
-           (settings.alsoShow ? "; the viewer shows each snapshot too" : "");
+           (settings.alsoShow ? "; the viewer shows each snapshot too" : "") +
+           (settings.copy ? "; each snapshot goes to the clipboard too" : "");
 }

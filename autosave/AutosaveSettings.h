@@ -18,6 +18,7 @@ struct AutosaveSettings {
     std::string name = kDefaultNamePattern;
     bool quiet = false;     // notifications for failed saves only
     bool alsoShow = false;  // the viewer shows each snapshot too
+    bool copy = false;      // each snapshot goes to the clipboard too
     bool keep = false;      // every snapshot is kept at each logon
 };
 

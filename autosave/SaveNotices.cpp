@@ -15,16 +15,23 @@ std::optional<NoticeBoard::Notice> NoticeBoard::Saved(const std::string& path) {
     }
     ++m_savesShown;
     if (m_savesShown == 1) {
-        return Notice{"Snapshot saved", FileNameOf(path), path};
+        return Notice{Notice::Kind::kSaved, "Snapshot saved", FileNameOf(path), path, 1, {}};
     }
-    return Notice{std::to_string(m_savesShown) + " snapshots saved",
-                  "The last: " + FileNameOf(path), path};
+    return Notice{Notice::Kind::kSavedMany,
+                  std::to_string(m_savesShown) + " snapshots saved",
+                  "The last: " + FileNameOf(path),
+                  path,
+                  m_savesShown,
+                  {}};
 }
 
 NoticeBoard::Notice NoticeBoard::NotSaved(const std::string& why, bool viewerShowsIt) {
     m_savesShown = 0;
-    return {"Snapshot not saved",
+    return {viewerShowsIt ? Notice::Kind::kNotSavedShown : Notice::Kind::kNotSavedLost,
+            "Snapshot not saved",
             why + (viewerShowsIt ? ". Kelvaro shows the picture instead."
                                  : ". The viewer isn't running: the snapshot is lost."),
-            ""};
+            "",
+            0,
+            why};
 }

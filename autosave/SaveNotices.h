@@ -23,9 +23,13 @@ public:
 class NoticeBoard {
 public:
     struct Notice {
-        std::string title;
+        enum class Kind { kSaved, kSavedMany, kNotSavedShown, kNotSavedLost };
+        Kind kind;
+        std::string title;  // in English; the icon words it in the user's language by kind
         std::string text;
         std::string file;  // selected in its folder when the notice is clicked; may be ""
+        int count;         // the saves it sums
+        std::string why;   // why a snapshot was not saved
     };
 
     explicit NoticeBoard(bool quiet) : m_quiet(quiet) {}

@@ -8,7 +8,7 @@ namespace {
 // Whether two settings save and tell alike, whatever they say of keeping.
 bool SaveAlike(const AutosaveSettings& a, const AutosaveSettings& b) {
     return a.folder == b.folder && a.format == b.format && a.quality == b.quality &&
-           a.name == b.name && a.quiet == b.quiet && a.alsoShow == b.alsoShow;
+           a.name == b.name && a.quiet == b.quiet && a.alsoShow == b.alsoShow && a.copy == b.copy;
 }
 
 }  // namespace
@@ -23,6 +23,7 @@ void ApplySettings(const AutosaveSettings* before, const AutosaveSettings& now,
     const std::string folder = SnapshotFolderOf(now, defaultFolder);
     parts.SaveAs({folder, ImageFileType(now.format, now.quality), now.name});
     parts.ShowEachSnapshotToo(now.alsoShow);
+    parts.CopyEachSnapshot(now.copy);
     parts.ShowSaving(folder, now.quiet);
     if (before == nullptr) {
         log.Line("started: " + DescribeSaving(now, folder) +

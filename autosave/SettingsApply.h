@@ -20,6 +20,7 @@ public:
     // From the next snapshot taken on.
     virtual void SaveAs(const SavingChoice& saving) = 0;
     virtual void ShowEachSnapshotToo(bool alsoShow) = 0;
+    virtual void CopyEachSnapshot(bool copy) = 0;
     virtual void ShowSaving(const std::string& folder, bool quiet) = 0;
     // Makes the folder, or logs why it can't yet.
     virtual void MakeFolder(const std::string& folder) = 0;

@@ -53,6 +53,7 @@ SettingsFormCheck CheckSettingsForm(const SettingsFormFields& fields, const Loca
     settings.quiet = fields.failuresOnly;
     settings.alsoShow = fields.alsoShow;
     settings.keep = fields.keep;
+    settings.copy = fields.copy;
     check.why = FirstProblem(fields, settings);
     if (check.why) {
         check.problem = FormProblemWords(*check.why);

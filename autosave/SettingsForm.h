@@ -18,6 +18,7 @@ struct SettingsFormFields {
     bool failuresOnly = false;
     bool alsoShow = false;
     bool keep = false;
+    bool copy = false;
 };
 
 // Why the fields can't be used: a field left empty, or a setting's refusal.

@@ -96,7 +96,7 @@ std::string SwitchText(bool value) {
 
 }  // namespace
 
-const SettingRow kSettingRows[7] = {
+const SettingRow kSettingRows[8] = {
     {kFolderSetting, StoredKind::kText, "", "the Pictures folder's Kelvaro folder", ParseFolder,
      [](const AutosaveSettings& s) { return s.folder; }},
     {kFormatSetting, StoredKind::kText, "png", "png", ParseFormat,
@@ -111,6 +111,9 @@ const SettingRow kSettingRows[7] = {
     {kAlsoShowSetting, StoredKind::kNumber, "0", "0",
      [](const std::string& text, AutosaveSettings& s) { return ParseSwitch(text, s.alsoShow); },
      [](const AutosaveSettings& s) { return SwitchText(s.alsoShow); }},
+    {kCopySetting, StoredKind::kNumber, "0", "0",
+     [](const std::string& text, AutosaveSettings& s) { return ParseSwitch(text, s.copy); },
+     [](const AutosaveSettings& s) { return SwitchText(s.copy); }},
     {kKeepSetting, StoredKind::kKeep, "off", "off", ParseKeep,
      [](const AutosaveSettings& s) { return std::string(s.keep ? "on" : "off"); }},
 };

@@ -36,9 +36,10 @@ constexpr char kQualitySetting[] = "JpegQuality";              // 1 .. 100
 constexpr char kNamePatternSetting[] = "NamePattern";          // SnapshotFileNames.h
 constexpr char kFailuresOnlySetting[] = "NotifyFailuresOnly";  // 0 or 1
 constexpr char kAlsoShowSetting[] = "AlsoShow";                // 0 or 1
+constexpr char kCopySetting[] = "CopyToClipboard";             // 0 or 1
 constexpr char kKeepSetting[] = "KeepEverySnapshot";           // on or off
 
-extern const SettingRow kSettingRows[7];
+extern const SettingRow kSettingRows[8];
 
 // The row of the setting named `name`.
 const SettingRow& SettingRowOf(const char* name);

@@ -11,10 +11,10 @@ INT_PTR CDialog::DoModal() {
         owner = AfxGetApp()->m_pMainWnd->m_hWnd;
     }
     const INT_PTR result =
-        DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nTemplateId), owner,
+        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_nTemplateId), owner,
                         DialogProc, reinterpret_cast<LPARAM>(this));
     if (result == -1) {
-        LogWin32Failure("DialogBoxParamA", GetLastError());
+        LogWin32Failure("DialogBoxParamW", GetLastError());
     }
     return result;
 }

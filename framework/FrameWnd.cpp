@@ -2,17 +2,15 @@
 
 #include "MenuPrompt.h"
 #include "WinApp.h"
+#include "base/ResourceString.h"
 
 std::string LoadResourceString(UINT id) {
-    char buffer[512];
-    const int length = LoadStringA(GetModuleHandleA(nullptr), id, buffer, sizeof buffer);
-    return std::string(buffer, length > 0 ? length : 0);
+    return ResourceString(id);
 }
 
 BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
     const std::string title = LoadResourceString(resourceId);
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(resourceId));
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId));
     const RECT rect = {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
     // The menu handle travels in the ID argument for a top-level window.
     if (!Create(nullptr, title.c_str(), style, rect, parent, reinterpret_cast<UINT_PTR>(menu),
@@ -90,7 +88,7 @@ void CFrameWnd::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
     SetMessageText(PromptStringId(item, (flags & MF_SYSMENU) != 0));
 }
 
-int CFrameWnd::OnCreate(CREATESTRUCTA*) {
+int CFrameWnd::OnCreate(CREATESTRUCTW*) {
     return 0;
 }
 
@@ -109,7 +107,7 @@ void CFrameWnd::OnPaint() {
 LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
-            return OnCreate(reinterpret_cast<CREATESTRUCTA*>(lParam));
+            return OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam));
         case WM_SIZE:
             RecalcLayout();
             return 0;

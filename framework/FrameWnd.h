@@ -30,7 +30,8 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    virtual int OnCreate(CREATESTRUCTA* cs);
+    // `cs` as Windows passes it: the window is a wide one.
+    virtual int OnCreate(CREATESTRUCTW* cs);
     virtual void OnClose();
     virtual void OnSetFocus(HWND oldWindow);
     virtual void OnPaint();

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include <cstring>
+#include "base/Win32Text.h"
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
     static const bool initialised = [] {
@@ -13,11 +13,11 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
     // The framework's bar styles are not window styles: keep the window
     // part and put the control at the bottom.
     const DWORD windowStyle = (style & 0xFFFF0000u) | CCS_BOTTOM;
-    m_hWnd = CreateWindowExA(0, STATUSCLASSNAMEA, nullptr, windowStyle, 0, 0, 0, 0, parent->m_hWnd,
+    m_hWnd = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, windowStyle, 0, 0, 0, 0, parent->m_hWnd,
                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                             GetModuleHandleA(nullptr), nullptr);
+                             GetModuleHandleW(nullptr), nullptr);
     if (m_hWnd == nullptr) {
-        LogWin32Failure("CreateWindowExA(status bar)", GetLastError());
+        LogWin32Failure("CreateWindowExW(status bar)", GetLastError());
         return FALSE;
     }
     return TRUE;
@@ -48,8 +48,9 @@ BOOL CStatusBar::SetPaneText(int index, const char* text, BOOL update) {
         ApplyParts();
     }
     const UINT drawing = (pane.style & kPaneNoBorders) ? SBT_NOBORDERS : 0;
-    const BOOL set =
-        SendMessageA(m_hWnd, SB_SETTEXTA, index | drawing, reinterpret_cast<LPARAM>(text)) != FALSE;
+    const std::wstring wide = WideFromUtf8(text);
+    const BOOL set = SendMessageW(m_hWnd, SB_SETTEXTW, index | drawing,
+                                  reinterpret_cast<LPARAM>(wide.c_str())) != FALSE;
     if (update) {
         UpdateWindow(m_hWnd);
     }
@@ -57,25 +58,26 @@ BOOL CStatusBar::SetPaneText(int index, const char* text, BOOL update) {
 }
 
 std::string CStatusBar::GetPaneText(int index) const {
-    const LRESULT lengthAndType = SendMessageA(m_hWnd, SB_GETTEXTLENGTHA, index, 0);
-    std::string text(LOWORD(lengthAndType) + 1, '\0');
-    SendMessageA(m_hWnd, SB_GETTEXTA, index, reinterpret_cast<LPARAM>(&text[0]));
+    const LRESULT lengthAndType = SendMessageW(m_hWnd, SB_GETTEXTLENGTHW, index, 0);
+    std::wstring text(LOWORD(lengthAndType) + 1, L'\0');
+    SendMessageW(m_hWnd, SB_GETTEXTW, index, reinterpret_cast<LPARAM>(&text[0]));
     text.resize(LOWORD(lengthAndType));
-    return text;
+    return Utf8FromWide(text);
 }
 
 void CStatusBar::Reposition() {
-    SendMessageA(m_hWnd, WM_SIZE, 0, 0);
+    SendMessageW(m_hWnd, WM_SIZE, 0, 0);
     ApplyParts();
 }
 
 // The control draws a pane's text inside its borders: measure with its font.
 int CStatusBar::WidthFor(const char* text) const {
     HDC dc = GetDC(m_hWnd);
-    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
     HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
     SIZE extent = {};
-    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent);
+    const std::wstring wide = WideFromUtf8(text);
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
     if (old != nullptr) {
         SelectObject(dc, old);
     }
@@ -97,5 +99,5 @@ void CStatusBar::ApplyParts() {
     RECT client = {};
     GetClientRect(m_hWnd, &client);
     const std::vector<int> edges = StatusPaneEdges(client.right, m_panes);
-    SendMessageA(m_hWnd, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+    SendMessageW(m_hWnd, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
 }

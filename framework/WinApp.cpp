@@ -27,13 +27,13 @@ BOOL CWinApp::InitInstance() {
 int CWinApp::Run() {
     MSG message;
     BOOL got;
-    while ((got = GetMessageA(&message, nullptr, 0, 0)) != 0) {
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
         if (got == -1) {
-            LogWin32Failure("GetMessageA", GetLastError());
+            LogWin32Failure("GetMessageW", GetLastError());
             break;
         }
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     return ExitInstance();
 }
@@ -44,7 +44,7 @@ int CWinApp::ExitInstance() {
 
 BOOL CWinApp::OnCmdMsg(UINT id, int) {
     if (id == ID_APP_EXIT && m_pMainWnd != nullptr) {
-        SendMessageA(m_pMainWnd->m_hWnd, WM_CLOSE, 0, 0);
+        SendMessageW(m_pMainWnd->m_hWnd, WM_CLOSE, 0, 0);
         return TRUE;
     }
     return FALSE;

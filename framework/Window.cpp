@@ -8,11 +8,12 @@
 #include <string>
 
 #include "base/SystemErrorText.h"
+#include "base/Win32Text.h"
 
 namespace {
 
 HINSTANCE ModuleInstance() {
-    return GetModuleHandleA(nullptr);
+    return GetModuleHandleW(nullptr);
 }
 
 void StandardErrorSink(const std::string& line) {
@@ -46,16 +47,17 @@ const char* RegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background,
     if (found != names.end()) {
         return found->c_str();
     }
-    WNDCLASSA wc = {};
+    const std::wstring wideName = WideFromUtf8(name);
+    WNDCLASSW wc = {};
     wc.style = classStyle;
     wc.lpfnWndProc = CWnd::StaticWindowProc;
     wc.hInstance = ModuleInstance();
     wc.hCursor = cursor;
     wc.hbrBackground = background;
     wc.hIcon = icon;
-    wc.lpszClassName = name;
-    if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        LogWin32Failure("RegisterClassA", GetLastError());
+    wc.lpszClassName = wideName.c_str();
+    if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        LogWin32Failure("RegisterClassW", GetLastError());
     }
     return names.insert(name).first->c_str();
 }
@@ -63,7 +65,7 @@ const char* RegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background,
 CWnd::~CWnd() {
     if (m_hWnd != nullptr && IsWindow(m_hWnd)) {
         // The window outlives this object only by mistake: unbind it first.
-        SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
         DestroyWindow(m_hWnd);
     }
 }
@@ -94,11 +96,16 @@ BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, co
     if (!PreCreateWindow(cs)) {
         return FALSE;
     }
-    HWND hwnd =
-        CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x,
-                        cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, this);
+    // Names are UTF-8 here; the window is a wide one, so that its texts
+    // reach it whole whatever the system's ANSI code page.
+    const std::wstring wideClass = WideFromUtf8(cs.lpszClass != nullptr ? cs.lpszClass : "");
+    const std::wstring wideName = WideFromUtf8(cs.lpszName != nullptr ? cs.lpszName : "");
+    HWND hwnd = CreateWindowExW(cs.dwExStyle, wideClass.c_str(),
+                                cs.lpszName != nullptr ? wideName.c_str() : nullptr,
+                                static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx, cs.cy,
+                                cs.hwndParent, cs.hMenu, cs.hInstance, this);
     if (hwnd == nullptr) {
-        LogWin32Failure("CreateWindowExA", GetLastError());
+        LogWin32Failure("CreateWindowExW", GetLastError());
         return FALSE;
     }
     return TRUE;
@@ -113,7 +120,7 @@ LRESULT CWnd::WindowProc(UINT, WPARAM, LPARAM) {
 }
 
 LRESULT CWnd::Default() {
-    return DefWindowProcA(m_hWnd, m_current.message, m_current.wParam, m_current.lParam);
+    return DefWindowProcW(m_hWnd, m_current.message, m_current.wParam, m_current.lParam);
 }
 
 LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -135,17 +142,17 @@ LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK CWnd::StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* created =
-            static_cast<CWnd*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+            static_cast<CWnd*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         created->m_hWnd = hwnd;
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
     }
-    auto* self = reinterpret_cast<CWnd*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* self = reinterpret_cast<CWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self == nullptr) {
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     const LRESULT result = self->Dispatch(message, wParam, lParam);
     if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         self->m_hWnd = nullptr;
     }
     return result;

@@ -77,3 +77,14 @@ void WriteBitmapFile(CFile& file, const BmpFileHeader& fileHeader, const BmpInfo
         file.Write(pixels, ImageSize(infoHeader.biWidth, infoHeader.biHeight));
     }
 }
+
+std::vector<uint8_t> PackedDib(const BmpFileHeader& fileHeader, const BmpInfoHeader& infoHeader,
+                               const uint8_t* pixels) {
+    uint8_t headers[kBitmapHeadersBytes];
+    EncodeBitmapHeaders(fileHeader, infoHeader, headers);
+    std::vector<uint8_t> dib(headers + kBitmapFileHeaderBytes, headers + kBitmapHeadersBytes);
+    if (infoHeader.biHeight > 0) {
+        dib.insert(dib.end(), pixels, pixels + ImageSize(infoHeader.biWidth, infoHeader.biHeight));
+    }
+    return dib;
+}

@@ -10,6 +10,7 @@
 // file has no colour table.
 
 #include <cstdint>
+#include <vector>
 
 #include "BitmapHeaders.h"
 
@@ -30,3 +31,9 @@ void DecodeBitmapHeaders(const uint8_t bytes[kBitmapHeadersBytes], BmpFileHeader
 // when biHeight is positive, at the file's position. Raises CFileException.
 void WriteBitmapFile(CFile& file, const BmpFileHeader& fileHeader, const BmpInfoHeader& infoHeader,
                      const uint8_t* pixels);
+
+// The same picture as a packed DIB, as the clipboard's CF_DIB holds one:
+// the file's bytes after its file header (the info header, then the pixel
+// rows, when biHeight is positive).
+std::vector<uint8_t> PackedDib(const BmpFileHeader& fileHeader, const BmpInfoHeader& infoHeader,
+                               const uint8_t* pixels);

@@ -5,6 +5,7 @@
 
 #include "ViewerLog.h"
 #include "base/File.h"
+#include "base/Win32Text.h"
 #include "framework/MenuPrompt.h"
 #include "framework/WinApp.h"
 #include "image/SnapshotFiles.h"
@@ -24,7 +25,6 @@ constexpr UINT WM_DISPLAY_SNAPSHOT = WM_APP + 1;
 constexpr int kFrameWidth = 352;
 constexpr int kFrameHeight = 288;
 constexpr char kCaption[] = "Kelvaro";
-constexpr wchar_t kBitmapFilter[] = L"Bitmap Files (*.bmp)\0*.bmp\0";
 constexpr DWORD kViewStyle = WS_CHILD | WS_VISIBLE | WS_BORDER;
 constexpr DWORD kStatusBarStyle = WS_CHILD | WS_VISIBLE | kBarStyleBottom;
 constexpr int kSizePaneWidth = 50;
@@ -73,7 +73,7 @@ BOOL CSnapshotFrame::PreCreateWindow(CREATESTRUCTA& cs) {
     return TRUE;
 }
 
-int CSnapshotFrame::OnCreate(CREATESTRUCTA* cs) {
+int CSnapshotFrame::OnCreate(CREATESTRUCTW* cs) {
     if (CFrameWnd::OnCreate(cs) == -1) {
         return -1;
     }
@@ -93,7 +93,11 @@ int CSnapshotFrame::OnCreate(CREATESTRUCTA* cs) {
     SetMessageText(kIdleMessageId);
 
     m_dlgSave.m_ofn.hwndOwner = m_hWnd;
-    m_dlgSave.m_ofn.lpstrFilter = kBitmapFilter;
+    // One description, in the user's language, and its pattern, each ended
+    // by a NUL, and a NUL after the pair.
+    m_strSaveFilter = WideFromUtf8(LoadResourceString(IDS_BITMAP_FILTER));
+    m_strSaveFilter.append(1, L'\0').append(L"*.bmp").append(2, L'\0');
+    m_dlgSave.m_ofn.lpstrFilter = m_strSaveFilter.c_str();
     m_dlgSave.m_ofn.lpstrDefExt = L"bmp";
 
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));

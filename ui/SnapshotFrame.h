@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "SnapshotView.h"
 #include "base/Win32Handles.h"
@@ -37,10 +38,12 @@ public:
     CStatusBar m_wndStatusBar;
     CSnapshotView m_wndView;
     CFileDialog m_dlgSave;
+    // The Save dialog's filter, which it points into.
+    std::wstring m_strSaveFilter;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    int OnCreate(CREATESTRUCTA* cs) override;
+    int OnCreate(CREATESTRUCTW* cs) override;
     void OnClose() override;
     void OnSetFocus(HWND oldWindow) override;
     void OnPaint() override;

@@ -67,6 +67,13 @@ void LiveSettings::ShowEachSnapshotToo(bool alsoShow) {
     }
 }
 
+void LiveSettings::CopyEachSnapshot(bool copy) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_client != nullptr) {
+        m_client->CopyEachSnapshot(copy);
+    }
+}
+
 void LiveSettings::ShowSaving(const std::string& folder, bool quiet) {
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_tray != nullptr) {

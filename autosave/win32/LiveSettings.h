@@ -46,6 +46,7 @@ private:
 
     void SaveAs(const SavingChoice& saving) override;
     void ShowEachSnapshotToo(bool alsoShow) override;
+    void CopyEachSnapshot(bool copy) override;
     void ShowSaving(const std::string& folder, bool quiet) override;
     void MakeFolder(const std::string& folder) override;
     void EndRun() override;

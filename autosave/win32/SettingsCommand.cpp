@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "AutosaveStrings.h"
 #include "Autostart.h"
 #include "InstanceControl.h"
 #include "SettingsApply.h"
 #include "SettingsDialog.h"
 #include "SettingsStore.h"
+#include "base/ResourceString.h"
 #include "base/SystemErrorText.h"
 #include "base/Win32Text.h"
 #include "program/CommandLineConventions.h"
@@ -39,12 +41,11 @@ int OpenSettings(SettingsStore& store, const AutosaveSettings& stored) {
         return kExitOk;
     }
     if (const std::string refused = StoreSettings(store, *chosen, current.keep); !refused.empty()) {
-        Tell("The settings were not stored: " + refused);
+        Tell(ResourceText(IDS_NOT_STORED, {refused}));
         return kExitFailed;
     }
     if (chosen->keep && !Running() && !StartDetached(RunCommandLine())) {
-        Tell("Kelvaro can't start keeping every snapshot: " +
-             SystemErrorText(static_cast<long>(GetLastError())));
+        Tell(ResourceText(IDS_CANT_START, {SystemErrorText(static_cast<long>(GetLastError()))}));
         return kExitFailed;
     }
     return kExitOk;

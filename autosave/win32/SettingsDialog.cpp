@@ -5,10 +5,12 @@
 
 #include <vector>
 
+#include "AutosaveStrings.h"
 #include "LocalClock.h"
 #include "SettingsDialogIds.h"
 #include "SettingsForm.h"
 #include "base/ComPointer.h"
+#include "base/ResourceString.h"
 #include "base/Win32Text.h"
 #include "framework/Dialog.h"
 #include "framework/Window.h"
@@ -18,7 +20,42 @@ namespace {
 // The format box's entries, in its order.
 constexpr ImageFileFormat kFormats[] = {ImageFileFormat::png, ImageFileFormat::jpg,
                                         ImageFileFormat::bmp};
-constexpr const wchar_t* kFormatNames[] = {L"PNG", L"JPEG", L"BMP"};
+constexpr UINT kFormatNames[] = {IDS_FORMAT_PNG, IDS_FORMAT_JPEG, IDS_FORMAT_BMP};
+
+// Why a name pattern can't name files, in the user's language.
+std::string NameWords(const SettingRefusal& refusal) {
+    using Reason = SettingRefusal::Reason;
+    switch (refusal.reason) {
+        case Reason::kNameNoField:
+            return ResourceText(IDS_NAME_NO_FIELD, refusal.arguments);
+        case Reason::kNameControlCharacter:
+            return ResourceString(IDS_NAME_CONTROL);
+        case Reason::kNameForbiddenCharacter:
+            return ResourceText(IDS_NAME_FORBIDDEN, refusal.arguments);
+        case Reason::kNameEmpty:
+            return ResourceString(IDS_NAME_EMPTY);
+        case Reason::kNameEndsInDotOrSpace:
+            return ResourceString(IDS_NAME_DOT_OR_SPACE);
+        case Reason::kNameDeviceName:
+            return ResourceText(IDS_NAME_DEVICE, refusal.arguments);
+        default:
+            return NamePatternWords(refusal);
+    }
+}
+
+// The fields' problem, in the user's language.
+std::string ProblemWords(const FormProblem& problem) {
+    switch (problem.field) {
+        case FormProblem::Field::kFolder:
+            return problem.refusal ? ResourceText(IDS_FOLDER_NOT_FULL, problem.refusal->arguments)
+                                   : ResourceString(IDS_CHOOSE_A_FOLDER);
+        case FormProblem::Field::kNamePattern:
+            return ResourceText(IDS_NAME_CANT_NAME, {NameWords(*problem.refusal)});
+        case FormProblem::Field::kQuality:
+            return ResourceString(IDS_QUALITY_RANGE);
+    }
+    return {};
+}
 
 std::string ItemText(HWND dialog, int id) {
     const HWND item = GetDlgItem(dialog, id);
@@ -42,7 +79,7 @@ std::optional<std::string> PickFolder(HWND ownerWindow, const std::string& start
     FILEOPENDIALOGOPTIONS options = 0;
     picker->GetOptions(&options);
     picker->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
-    picker->SetTitle(L"Choose the snapshot folder");
+    picker->SetTitle(WideFromUtf8(ResourceString(IDS_PICK_FOLDER_TITLE)).c_str());
     ComPointer<IShellItem> folder;
     if (SUCCEEDED(SHCreateItemFromParsingName(WideFromUtf8(start).c_str(), nullptr,
                                               IID_PPV_ARGS(folder.Put())))) {
@@ -106,7 +143,8 @@ private:
         SetItemText(m_dialog, IDC_SETTINGS_FOLDER, options.folder);
         const HWND formats = GetDlgItem(m_dialog, IDC_SETTINGS_FORMAT);
         for (size_t i = 0; i < std::size(kFormats); ++i) {
-            SendMessageW(formats, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kFormatNames[i]));
+            const std::wstring name = WideFromUtf8(ResourceString(kFormatNames[i]));
+            SendMessageW(formats, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
             if (kFormats[i] == options.format) {
                 SendMessageW(formats, CB_SETCURSEL, i, 0);
             }
@@ -118,6 +156,7 @@ private:
                          options.quiet ? IDC_SETTINGS_NOTIFY_FAILURES : IDC_SETTINGS_NOTIFY_ALL);
         CheckDlgButton(m_dialog, IDC_SETTINGS_ALSO_SHOW,
                        options.alsoShow ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(m_dialog, IDC_SETTINGS_COPY, options.copy ? BST_CHECKED : BST_UNCHECKED);
         Check();
     }
 
@@ -172,6 +211,7 @@ private:
             IsDlgButtonChecked(m_dialog, IDC_SETTINGS_NOTIFY_FAILURES) == BST_CHECKED;
         fields.alsoShow = IsDlgButtonChecked(m_dialog, IDC_SETTINGS_ALSO_SHOW) == BST_CHECKED;
         fields.keep = IsDlgButtonChecked(m_dialog, IDC_SETTINGS_KEEP) == BST_CHECKED;
+        fields.copy = IsDlgButtonChecked(m_dialog, IDC_SETTINGS_COPY) == BST_CHECKED;
         return fields;
     }
 
@@ -184,7 +224,8 @@ private:
         EnableWindow(GetDlgItem(m_dialog, IDC_SETTINGS_QUALITY), jpeg);
         const SettingsFormCheck check = CheckSettingsForm(fields, LocalTimeNow());
         SetItemText(m_dialog, IDC_SETTINGS_NEXT_NAME,
-                    check.options ? "The next snapshot: " + check.nextName : check.problem);
+                    check.options ? ResourceText(IDS_NEXT_SNAPSHOT, {check.nextName})
+                                  : ProblemWords(*check.why));
         EnableWindow(GetDlgItem(m_dialog, IDOK), check.options.has_value());
         m_chosen = check.options;
         return m_chosen.has_value();
@@ -202,10 +243,5 @@ std::optional<AutosaveSettings> AskSettings(HWND ownerWindow, const AutosaveSett
 }
 
 std::wstring SettingsTitle() {
-    const wchar_t* text = nullptr;
-    // With no buffer, LoadString hands out the resource's own text, which
-    // is not terminated.
-    const int length = LoadStringW(GetModuleHandleW(nullptr), IDS_SETTINGS_TITLE,
-                                   reinterpret_cast<LPWSTR>(&text), 0);
-    return length > 0 ? std::wstring(text, static_cast<size_t>(length)) : L"Kelvaro settings";
+    return WideFromUtf8(ResourceString(IDS_SETTINGS_TITLE));
 }

@@ -4,8 +4,6 @@
 // script and its code (and the tests that drive it).
 
 #define IDD_AUTOSAVE_SETTINGS 200
-// The window's title, in the string table: the one place it is written.
-#define IDS_SETTINGS_TITLE 200
 #define IDC_SETTINGS_KEEP 1001
 #define IDC_SETTINGS_FOLDER 1002
 #define IDC_SETTINGS_BROWSE 1003
@@ -17,3 +15,4 @@
 #define IDC_SETTINGS_NOTIFY_ALL 1009
 #define IDC_SETTINGS_NOTIFY_FAILURES 1010
 #define IDC_SETTINGS_ALSO_SHOW 1011
+#define IDC_SETTINGS_COPY 1012

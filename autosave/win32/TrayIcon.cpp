@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "AutosaveStrings.h"
+#include "base/ResourceString.h"
 #include "base/Win32Handles.h"
 #include "base/Win32Text.h"
 
@@ -30,16 +32,33 @@ NOTIFYICONDATAW IconData(HWND window) {
     return data;
 }
 
-// The tooltip holds 127 characters: a long folder keeps its end, which
-// names it.
-std::wstring Tooltip(const std::string& folder) {
-    const std::wstring lead = L"Kelvaro keeps every snapshot in ";
-    std::wstring path = WideFromUtf8(folder);
-    const size_t room = 127 - lead.size();
-    if (path.size() > room) {
-        path = L"..." + path.substr(path.size() - (room - 3));
+HINSTANCE Strings() {
+    return GetModuleHandleW(nullptr);
+}
+
+// The notice in the user's language.
+void WordNotice(const NoticeBoard::Notice& notice, std::string& title, std::string& text) {
+    using Kind = NoticeBoard::Notice::Kind;
+    const size_t slash = notice.file.find_last_of("/\\");
+    const std::string name =
+        slash == std::string::npos ? notice.file : notice.file.substr(slash + 1);
+    switch (notice.kind) {
+        case Kind::kSaved:
+            title = ResourceString(IDS_SAVED);
+            text = name;
+            return;
+        case Kind::kSavedMany:
+            title = ResourceText(IDS_SAVED_MANY, {std::to_string(notice.count)});
+            text = ResourceText(IDS_SAVED_LAST, {name});
+            return;
+        case Kind::kNotSavedShown:
+        case Kind::kNotSavedLost:
+            title = ResourceString(IDS_NOT_SAVED);
+            text = ResourceText(
+                notice.kind == Kind::kNotSavedShown ? IDS_NOT_SAVED_SHOWN : IDS_NOT_SAVED_LOST,
+                {notice.why});
+            return;
     }
-    return lead + path;
 }
 
 }  // namespace
@@ -80,7 +99,7 @@ void TrayIcon::ShowSaving() {
     m_board.SetQuiet(saving->quiet);
     NOTIFYICONDATAW data = IconData(m_window);
     data.uFlags = NIF_TIP;
-    CopyField(data.szTip, Tooltip(m_folder));
+    CopyField(data.szTip, TrayTooltip(Strings(), m_folder));
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
@@ -230,7 +249,7 @@ bool TrayIcon::AddIcon() {
     data.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
     data.uCallbackMessage = kIconMessage;
     data.hIcon = m_icon;
-    CopyField(data.szTip, Tooltip(m_folder));
+    CopyField(data.szTip, TrayTooltip(Strings(), m_folder));
     if (!Shell_NotifyIconW(NIM_ADD, &data)) {
         return false;
     }
@@ -261,20 +280,19 @@ void TrayIcon::Show(const NoticeBoard::Notice& notice) {
     NOTIFYICONDATAW data = IconData(m_window);
     data.uFlags = NIF_INFO;
     data.dwInfoFlags = notice.file.empty() ? NIIF_WARNING : NIIF_INFO;
-    CopyField(data.szInfoTitle, WideFromUtf8(notice.title));
-    CopyField(data.szInfo, WideFromUtf8(notice.text));
+    std::string title;
+    std::string text;
+    WordNotice(notice, title, text);
+    CopyField(data.szInfoTitle, WideFromUtf8(title));
+    CopyField(data.szInfo, WideFromUtf8(text));
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 void TrayIcon::ShowMenu() {
-    const HMENU menu = CreatePopupMenu();
+    const HMENU menu = MakeTrayMenu(Strings());
     if (menu == nullptr) {
         return;
     }
-    AppendMenuW(menu, MF_STRING, kOpenFolderCommand, L"&Open the snapshot folder");
-    AppendMenuW(menu, MF_STRING, kSettingsCommand, L"&Settings...");
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kStopKeepingCommand, L"Stop &keeping every snapshot");
     POINT at = {};
     GetCursorPos(&at);
     // The menu closes when the user clicks elsewhere only if the window is

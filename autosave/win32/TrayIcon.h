@@ -18,16 +18,13 @@
 #include <vector>
 
 #include "SaveNotices.h"
+#include "TrayMenu.h"
 #include "framework/Window.h"
 
 class TrayIcon : public SaveNotices, private CWnd {
 public:
     // The window's class, for whoever must find it (the tests).
     static constexpr char kWindowClass[] = "KelvaroAutosaveTray";
-    // The menu's commands, as WM_COMMAND identifiers of the window.
-    static constexpr UINT kOpenFolderCommand = 1;
-    static constexpr UINT kStopKeepingCommand = 2;
-    static constexpr UINT kSettingsCommand = 3;
 
     // What the user's picks run, on the icon's thread.
     struct Actions {
@@ -48,6 +45,9 @@ public:
     // The folder the tooltip names, and whether only failures are told; any
     // thread, applied on the icon's.
     void ChangeSaving(const std::string& folder, bool quiet);
+    // The icon's hidden window, which owns what the auto-saver puts on the
+    // clipboard.
+    HWND Window() const { return m_window; }
 
     void Saved(const std::string& path) override;
     void NotSaved(const std::string& why, bool viewerShowsIt) override;

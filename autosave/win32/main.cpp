@@ -25,6 +25,7 @@
 #include "SettingsStore.h"
 #include "TrayIcon.h"
 #include "Win32ClientSignals.h"
+#include "Win32Clipboard.h"
 #include "base/FileFacts.h"
 #include "framework/Window.h"
 #include "monitor/CameraDriverInterface.h"
@@ -65,6 +66,8 @@ void RunClient(const AutosaveSettings& settings, SettingsStore& store,
         {[&live] { live.StopKeeping(); }, [&live](HWND ownerWindow) { live.Ask(ownerWindow); }},
         instance.SettingsRequest());
     AutosaveClient client(registry, system, signals, saver, queue, log, &tray);
+    Win32Clipboard clipboard(tray.Window());
+    client.UseClipboard(&clipboard);
     live.Reach(&client, &tray);
     live.Start(log.Path());
     RemoveLeftovers(saver, log);

@@ -337,6 +337,9 @@ public:
     void ShowEachSnapshotToo(bool alsoShow) override {
         calls.push_back(std::string("show too ") + (alsoShow ? "yes" : "no"));
     }
+    void CopyEachSnapshot(bool copy) override {
+        calls.push_back(std::string("copy ") + (copy ? "yes" : "no"));
+    }
     void ShowSaving(const std::string& folder, bool quiet) override {
         calls.push_back("icon " + folder + (quiet ? " quiet" : ""));
     }
@@ -371,9 +374,9 @@ TEST(SettingsApply, StartAndChangeReachThePartsAlike) {
     const AutosaveSettings before;
     ApplySettings(&before, settings, "C:\\P\\Kelvaro", onChange, changeLog);
     EXPECT_EQ(atStart.calls, onChange.calls);
-    EXPECT_EQ(atStart.calls,
-              (std::vector<std::string>{"save as C:\\P\\Kelvaro jpg 80 Desk %H%M", "show too yes",
-                                        "icon C:\\P\\Kelvaro quiet", "make C:\\P\\Kelvaro"}));
+    EXPECT_EQ(atStart.calls, (std::vector<std::string>{
+                                 "save as C:\\P\\Kelvaro jpg 80 Desk %H%M", "show too yes",
+                                 "copy no", "icon C:\\P\\Kelvaro quiet", "make C:\\P\\Kelvaro"}));
     const std::string saving =
         "saving jpg (quality 80) files named \"Desk %H%M\" into C:\\P\\Kelvaro; the viewer shows "
         "each snapshot too";

@@ -1,5 +1,7 @@
 #include "ViewerProbe.h"
 
+#include "base/Win32Text.h"
+
 #include <shlobj.h>
 
 #include <commctrl.h>
@@ -234,16 +236,19 @@ std::string ViewerProbe::StatusPane(int index) const {
     if (process == nullptr) {
         return "<no process>";
     }
-    constexpr SIZE_T kBytes = 256;
-    void* remote = VirtualAllocEx(process, nullptr, kBytes, MEM_COMMIT, PAGE_READWRITE);
-    char text[kBytes] = {};
+    // Read wide, as UTF-8: an ANSI read would turn a text outside the
+    // code page into '?' on its way here.
+    constexpr SIZE_T kCharacters = 256;
+    void* remote =
+        VirtualAllocEx(process, nullptr, kCharacters * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE);
+    wchar_t text[kCharacters] = {};
     if (remote != nullptr) {
-        SendMessageA(bar, SB_GETTEXTA, index, reinterpret_cast<LPARAM>(remote));
-        ReadProcessMemory(process, remote, text, kBytes - 1, nullptr);
+        SendMessageW(bar, SB_GETTEXTW, index, reinterpret_cast<LPARAM>(remote));
+        ReadProcessMemory(process, remote, text, (kCharacters - 1) * sizeof(wchar_t), nullptr);
         VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     }
     CloseHandle(process);
-    return text;
+    return Utf8FromWide(text);
 }
 
 RECT ViewerProbe::StatusPaneRect(int index) const {

@@ -39,7 +39,7 @@ public:
     RecordingView m_view;
 
 protected:
-    int OnCreate(CREATESTRUCTA*) override {
+    int OnCreate(CREATESTRUCTW*) override {
         const RECT empty = {0, 0, 0, 0};
         if (!m_view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, empty, this,
                            AFX_IDW_PANE_FIRST) ||

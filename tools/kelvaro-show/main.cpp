@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "ShowStrings.h"
 #include "base/DiskFile.h"
 #include "base/FileException.h"
+#include "base/ResourceString.h"
 #include "base/SystemErrorText.h"
 #include "base/Win32Handles.h"
 #include "base/Win32Text.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr DWORD kViewerStartMs = 5000;
 constexpr DWORD kPollMs = 50;
 
+// The texts are the user's language's, the reasons in them Windows' and
+// the pipeline's own.
 void Tell(const std::string& text) {
     MessageBoxW(nullptr, WideFromUtf8(text).c_str(), L"Kelvaro", MB_OK | MB_ICONINFORMATION);
 }
@@ -33,19 +37,18 @@ std::string WhyNotShown() {
     const DWORD attributes = GetFileAttributesA(camera::kRawSnapshotPath);
     if (attributes == INVALID_FILE_ATTRIBUTES &&
         (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)) {
-        return "No snapshot yet: press the camera's button.";
+        return ResourceString(IDS_NO_SNAPSHOT_YET);
     }
     try {
         CDiskFile raw(camera::kRawSnapshotPath,
                       CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
         CSnapshotImage image(PictureSize{640, 480});
         const SnapshotFileResult loaded = LoadRawSnapshot(image, raw, camera::kRawSnapshotPath);
-        return loaded.Ok() ? std::string()
-                           : "The last snapshot can't be shown:\n\n" + loaded.reason;
+        return loaded.Ok() ? std::string() : ResourceText(IDS_CANT_BE_SHOWN, {loaded.reason});
     } catch (const CFileException& e) {
-        return std::string("The last snapshot can't be read:\n\n") + e.what();
+        return ResourceText(IDS_CANT_BE_READ, {e.what()});
     } catch (const std::bad_alloc&) {
-        return "The last snapshot is too large to be shown on this computer.";
+        return ResourceString(IDS_TOO_LARGE);
     }
 }
 
@@ -76,7 +79,8 @@ bool StartViewer() {
 
 UniqueKernelHandle StartViewerAndWait() {
     if (!StartViewer()) {
-        Tell("Kelvaro can't be started: " + SystemErrorText(static_cast<long>(GetLastError())));
+        Tell(ResourceText(IDS_VIEWER_CANT_START,
+                          {SystemErrorText(static_cast<long>(GetLastError()))}));
         return UniqueKernelHandle();
     }
     const DWORD start = GetTickCount();
@@ -84,8 +88,7 @@ UniqueKernelHandle StartViewerAndWait() {
         UniqueKernelHandle refresh = ViewerRefreshEvent();
         if (refresh || GetTickCount() - start >= kViewerStartMs) {
             if (!refresh) {
-                Tell("Kelvaro was started but is not ready after " +
-                     std::to_string(kViewerStartMs / 1000) + " seconds. Try again.");
+                Tell(ResourceText(IDS_VIEWER_NOT_READY, {std::to_string(kViewerStartMs / 1000)}));
             }
             return refresh;
         }

@@ -1,0 +1,39 @@
+#include "TrayMenu.h"
+
+#include <algorithm>
+
+#include "AutosaveStrings.h"
+#include "base/ResourceString.h"
+#include "base/Win32Text.h"
+
+namespace {
+
+std::wstring Text(HINSTANCE strings, UINT id) {
+    return WideFromUtf8(ResourceString(id, strings));
+}
+
+}  // namespace
+
+HMENU MakeTrayMenu(HINSTANCE strings) {
+    const HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) {
+        return nullptr;
+    }
+    AppendMenuW(menu, MF_STRING, kOpenFolderCommand, Text(strings, IDS_MENU_OPEN_FOLDER).c_str());
+    AppendMenuW(menu, MF_STRING, kSettingsCommand, Text(strings, IDS_MENU_SETTINGS).c_str());
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kStopKeepingCommand, Text(strings, IDS_MENU_STOP_KEEPING).c_str());
+    return menu;
+}
+
+std::wstring TrayTooltip(HINSTANCE strings, const std::string& folder) {
+    constexpr size_t kRoom = 127;
+    const std::wstring path = WideFromUtf8(folder);
+    const size_t others = WideFromUtf8(ResourceText(IDS_TOOLTIP, {""}, strings)).size();
+    if (others + path.size() <= kRoom) {
+        return WideFromUtf8(ResourceText(IDS_TOOLTIP, {folder}, strings));
+    }
+    const size_t left = std::min(path.size(), kRoom > others + 3 ? kRoom - others - 3 : 0);
+    const std::wstring end = L"..." + path.substr(path.size() - left);
+    return WideFromUtf8(ResourceText(IDS_TOOLTIP, {Utf8FromWide(end)}, strings));
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// The notification-area icon's menu and tooltip, in the user's language,
+// from the texts of `strings` (the auto-saver's module; a test loads them
+// from the program's file).
+
+#include <windows.h>
+
+#include <string>
+
+constexpr UINT kOpenFolderCommand = 1;
+constexpr UINT kStopKeepingCommand = 2;
+constexpr UINT kSettingsCommand = 3;
+
+// "Open the snapshot folder", "Settings...", a separator, "Stop keeping
+// every snapshot"; null when Windows refused a menu.
+HMENU MakeTrayMenu(HINSTANCE strings);
+
+// "Kelvaro keeps every snapshot in FOLDER", cut to the 127 characters a
+// tooltip holds: a long folder keeps its end, which names it.
+std::wstring TrayTooltip(HINSTANCE strings, const std::string& folder);

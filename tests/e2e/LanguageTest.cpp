@@ -1,0 +1,150 @@
+// Kelvaro in the user's language, read as the user sees it: the viewer's
+// status bar, a message box of kelvaro-show, the settings window and the
+// notification-area icon's menu. Run by languages_test.sh once a language,
+// each in a Wine prefix of its own whose user language KELVARO_LANGUAGE
+// names; the Japanese run keeps an English code page, where a text that
+// went through an ANSI call would come out as "?".
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SettingsDialogIds.h"
+#include "TrayMenu.h"
+#include "ViewerProbe.h"
+#include "base/Win32Text.h"
+#include "monitor/CameraDriverInterface.h"
+#include "monitor/Win32TestSupport.h"
+
+namespace {
+
+struct Expected {
+    unsigned codePage;  // the ANSI code page of the run
+    std::string ready;
+    std::string noSnapshot;
+    std::string settingsTitle;
+    std::string keep;
+    std::string cancel;
+    std::string nextSnapshot;  // its start
+    std::vector<std::string> trayMenu;
+    std::string tooltip;  // for the folder C:\Snaps
+};
+
+const std::map<std::string, Expected> kExpected = {
+    {"de",
+     {1252,
+      "Bereit",
+      "Noch kein Schnappschuss: Drücken Sie die Taste der Kamera.",
+      "Kelvaro-Einstellungen",
+      "&Jeden Schnappschuss behalten, ab jetzt und bei jeder Anmeldung",
+      "Abbrechen",
+      "Der nächste Schnappschuss: ",
+      {"Schnappschussordner &öffnen", "&Einstellungen...", "",
+       "Nicht mehr jeden Schnappschuss &behalten"},
+      "Kelvaro behält jeden Schnappschuss in C:\\Snaps"}},
+    {"ja",
+     {1252,
+      "準備完了",
+      "まだスナップショットがありません: カメラのボタンを押してください。",
+      "Kelvaro の設定",
+      "すべてのスナップショットを保存する (今すぐ、およびログオンのたびに)(&K)",
+      "キャンセル",
+      "次のスナップショット: ",
+      {"スナップショットのフォルダーを開く(&O)", "設定(&S)...", "",
+       "すべてのスナップショットの保存を停止(&K)"},
+      "Kelvaro はすべてのスナップショットを C:\\Snaps に保存します"}},
+};
+
+const Expected& Language() {
+    const char* language = std::getenv("KELVARO_LANGUAGE");
+    const auto found = kExpected.find(language != nullptr ? language : "");
+    if (found == kExpected.end()) {
+        ADD_FAILURE() << "KELVARO_LANGUAGE names no language of this test";
+        static const Expected none{};
+        return none;
+    }
+    return found->second;
+}
+
+// A window's text, read wide, as UTF-8.
+std::string TextOf(HWND window) {
+    wchar_t text[1024] = {};
+    SendMessageW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
+    return Utf8FromWide(text);
+}
+
+HWND DialogTitled(const std::string& title) {
+    const HWND dialog = FindWindowW(L"#32770", WideFromUtf8(title).c_str());
+    return dialog != nullptr && IsWindowVisible(dialog) ? dialog : nullptr;
+}
+
+}  // namespace
+
+// The Japanese run's texts can't pass through its code page: an ANSI call
+// on their way would show.
+TEST(Language, TheRunHasTheCodePageItAskedFor) {
+    EXPECT_EQ(GetACP(), Language().codePage);
+}
+
+TEST(Language, TheViewersStatusBarSaysReady) {
+    ViewerProbe probe;
+    probe.Camsim("signal exit");
+    ASSERT_TRUE(probe.Start());
+    EXPECT_TRUE(WaitFor([&] { return probe.StatusPane(0) == Language().ready; }, 10000))
+        << probe.StatusPane(0);
+    EXPECT_TRUE(probe.Stop());
+}
+
+TEST(Language, KelvaroShowSaysThereIsNoSnapshotYet) {
+    ViewerProbe probe;
+    DeleteFileA(camera::kRawSnapshotPath);
+    const HANDLE show = StartProcess("\"" + WindowsPathFromEnvironment("KELVARO_SHOW") + "\"");
+    ASSERT_NE(show, nullptr);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = DialogTitled("Kelvaro")) != nullptr; }, 10000));
+    EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)), Language().noSnapshot);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(WaitForSingleObject(show, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(show);
+}
+
+TEST(Language, TheSettingsWindowSpeaksTheUsersLanguage) {
+    const std::string autosave = WindowsPathFromEnvironment("KELVARO_AUTOSAVE");
+    RunProcess("\"" + autosave + "\" --stop");
+    const HANDLE settings = StartProcess("\"" + autosave + "\" --settings");
+    ASSERT_NE(settings, nullptr);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (dialog = DialogTitled(Language().settingsTitle)) != nullptr; }, 10000))
+        << "no window titled " << Language().settingsTitle;
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_SETTINGS_KEEP)), Language().keep);
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, IDCANCEL)), Language().cancel);
+    const std::string next = TextOf(GetDlgItem(dialog, IDC_SETTINGS_NEXT_NAME));
+    EXPECT_EQ(next.rfind(Language().nextSnapshot, 0), 0u) << next;
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(WaitForSingleObject(settings, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(settings);
+}
+
+// In this process: Wine can't read another process's menus. The texts are
+// the program's own, from its file.
+TEST(Language, TheIconsMenuAndTooltipSpeakTheUsersLanguage) {
+    const std::wstring autosave = WideFromUtf8(WindowsPathFromEnvironment("KELVARO_AUTOSAVE"));
+    const HMODULE strings = LoadLibraryExW(
+        autosave.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(strings, nullptr);
+    const HMENU menu = MakeTrayMenu(strings);
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, std::size(text), MF_BYPOSITION);
+        items.push_back(Utf8FromWide(text));
+    }
+    EXPECT_EQ(items, Language().trayMenu);
+    EXPECT_EQ(Utf8FromWide(TrayTooltip(strings, "C:\\Snaps")), Language().tooltip);
+    DestroyMenu(menu);
+    FreeLibrary(strings);
+}
