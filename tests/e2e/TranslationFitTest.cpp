@@ -56,9 +56,11 @@ INT_PTR CALLBACK Inert(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
 
-// The dialog of exactly that language, hidden; null without one.
+// The dialog of exactly that language (RT_DIALOG, 5), hidden; null without
+// one.
 HWND MakeDialog(HMODULE module, UINT id, LANGID language) {
-    const HRSRC found = FindResourceExW(module, RT_DIALOG, MAKEINTRESOURCEW(id), language);
+    const HRSRC found =
+        FindResourceExW(module, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(id), language);
     if (found == nullptr) {
         return nullptr;
     }
@@ -66,9 +68,10 @@ HWND MakeDialog(HMODULE module, UINT id, LANGID language) {
     return CreateDialogIndirectParamW(module, dialog, nullptr, &Inert, 0);
 }
 
-// A string of exactly that language's table.
+// A string of exactly that language's table (RT_STRING, 6).
 std::wstring StringIn(HMODULE module, UINT id, LANGID language) {
-    const HRSRC found = FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(id / 16 + 1), language);
+    const HRSRC found =
+        FindResourceExW(module, MAKEINTRESOURCEW(6), MAKEINTRESOURCEW(id / 16 + 1), language);
     if (found == nullptr) {
         return {};
     }
