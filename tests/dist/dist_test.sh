@@ -127,6 +127,9 @@ for arch in x86 x64; do
     "SdkCsharpDir=SdkExamplesDir;SdkDecodeDir=SdkExamplesDir;SdkDir=INSTALLDIR;SdkDocsDir=SdkDir;SdkExamplesDir=SdkDir;SdkIncludeDir=SdkDir;SdkLibDir=SdkDir;SdkLibX64Dir=SdkLibDir;SdkLibX86Dir=SdkLibDir;SdkMinimalDir=SdkExamplesDir;SdkPythonDir=SdkExamplesDir;" ]
   check "$arch: the Start menu's shortcuts" [ "$(table Shortcut "$arch" | tail -n +4 | cut -f1,3,5,6 | sort | tr '\t\n' '|;')" = \
     "KeepShortcut|Keep every snapshot|[INSTALLDIR]kelvaro-autosave.exe|--autostart on;ReadmeShortcut|Kelvaro README|[INSTALLDIR]README.txt|;SettingsShortcut|Kelvaro settings|[INSTALLDIR]kelvaro-autosave.exe|--settings;ShowShortcut|Kelvaro|[INSTALLDIR]kelvaro-show.exe|;SnapshotsShortcut|Kelvaro snapshots|[INSTALLDIR]kelvaro-autosave.exe|--open-folder;StopKeepingShortcut|Stop keeping every snapshot|[INSTALLDIR]kelvaro-autosave.exe|--autostart off;" ]
+  check "$arch: each Start-menu entry names its translated name in kelvaro-show.exe" \
+    [ "$(table Shortcut "$arch" | tail -n +4 | cut -f1,13,14 | sort | tr '\t\n' '|;')" = \
+      "KeepShortcut|[#KelvaroShowExe]|113;ReadmeShortcut|[#KelvaroShowExe]|115;SettingsShortcut|[#KelvaroShowExe]|111;ShowShortcut|[#KelvaroShowExe]|110;SnapshotsShortcut|[#KelvaroShowExe]|112;StopKeepingShortcut|[#KelvaroShowExe]|114;" ]
   check "$arch: Add/Remove shows the icon, a comment and the contact" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' Property | grep -q '^ARPPRODUCTICON' && msiinfo export '$dist/kelvaro-$version-$arch.msi' Property | grep -q '^ARPCOMMENTS' && msiinfo export '$dist/kelvaro-$version-$arch.msi' Property | grep -q '^ARPCONTACT'"
   check "$arch: the Run values" [ "$(table Registry "$arch" | grep -c 'CurrentVersion\\Run')" -eq 2 ]

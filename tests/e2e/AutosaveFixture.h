@@ -108,7 +108,7 @@ inline void DeleteUserValue(const char* key, const char* name) {
 inline void ForgetTheOwnersChoice() {
     DeleteUserValue("Software\\Microsoft\\Windows\\CurrentVersion\\Run", "KelvaroAutosave");
     for (const char* name : {"AutosaveOff", "Folder", "Format", "JpegQuality", "NamePattern",
-                             "NotifyFailuresOnly", "AlsoShow"}) {
+                             "NotifyFailuresOnly", "AlsoShow", "CopyToClipboard"}) {
         DeleteUserValue("Software\\Kelvaro", name);
     }
 }

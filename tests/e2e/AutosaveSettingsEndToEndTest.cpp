@@ -279,3 +279,64 @@ TEST_F(Autosave, TheStartMenusSnapshotsOpenTheFolderTheSettingsChose) {
         WaitFor([&] { return !IsWindow(explorer); }, 5000);
     }
 }
+
+namespace {
+
+// The clipboard's CF_DIB, or nothing.
+std::vector<uint8_t> ClipboardDib() {
+    std::vector<uint8_t> dib;
+    if (!OpenClipboard(nullptr)) {
+        return dib;
+    }
+    if (const HANDLE data = GetClipboardData(CF_DIB)) {
+        const auto* bytes = static_cast<const uint8_t*>(GlobalLock(data));
+        dib.assign(bytes, bytes + GlobalSize(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return dib;
+}
+
+}  // namespace
+
+// "Copy each snapshot to the clipboard": each snapshot taken goes there as
+// the viewer's Save As bitmap without its file header, and is saved too; a
+// clipboard another program holds open costs the copy alone, logged.
+TEST_F(Autosave, CopyEachSnapshotPutsTheViewersBitmapOnTheClipboard) {
+    ForgetTheOwnersChoice();
+    HKEY settings = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelvaro", 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &settings, nullptr),
+              ERROR_SUCCESS);
+    const DWORD on = 1;
+    RegSetValueExA(settings, "CopyToClipboard", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on),
+                   sizeof on);
+    RegCloseKey(settings);
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    ASSERT_TRUE(StartClient("--format bmp"));
+    EXPECT_TRUE(Logged("; each snapshot goes to the clipboard too"));
+
+    const std::vector<uint8_t> raw = VgaRaw(RAW_FORMAT_I420, 800, 600, 44);
+    Burst({raw});
+    ExpectFiles({ViewerBitmap(raw)});
+    const std::vector<uint8_t> bitmap = ViewerBitmap(raw);
+    const std::vector<uint8_t> expected(bitmap.begin() + 14, bitmap.end());
+    std::vector<uint8_t> dib;
+    ASSERT_TRUE(WaitFor([&] { return (dib = ClipboardDib()).size() >= expected.size(); }, 5000))
+        << "no bitmap on the clipboard";
+    dib.resize(expected.size());  // the clipboard may round its memory up
+    EXPECT_EQ(dib, expected);
+
+    // Held open by another program while a snapshot is taken.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    const std::vector<uint8_t> next = VgaRaw(RAW_FORMAT_RGB24, 640, 480, 45);
+    Burst({next});
+    EXPECT_TRUE(
+        Logged("snapshot not copied to the clipboard: another program holds the "
+               "clipboard open"));
+    CloseClipboard();
+    ExpectFiles({bitmap, ViewerBitmap(next)});
+}

@@ -30,6 +30,7 @@ struct Expected {
     std::string nextSnapshot;  // its start
     std::vector<std::string> trayMenu;
     std::string tooltip;  // for the folder C:\Snaps
+    std::string startMenuSettings;
 };
 
 const std::map<std::string, Expected> kExpected = {
@@ -43,7 +44,8 @@ const std::map<std::string, Expected> kExpected = {
       "Der nächste Schnappschuss: ",
       {"Schnappschussordner &öffnen", "&Einstellungen...", "",
        "Nicht mehr jeden Schnappschuss &behalten"},
-      "Kelvaro behält jeden Schnappschuss in C:\\Snaps"}},
+      "Kelvaro behält jeden Schnappschuss in C:\\Snaps",
+      "Kelvaro-Einstellungen"}},
     {"ja",
      {1252,
       "準備完了",
@@ -54,7 +56,8 @@ const std::map<std::string, Expected> kExpected = {
       "次のスナップショット: ",
       {"スナップショットのフォルダーを開く(&O)", "設定(&S)...", "",
        "すべてのスナップショットの保存を停止(&K)"},
-      "Kelvaro はすべてのスナップショットを C:\\Snaps に保存します"}},
+      "Kelvaro はすべてのスナップショットを C:\\Snaps に保存します",
+      "Kelvaro の設定"}},
 };
 
 const Expected& Language() {
@@ -146,5 +149,19 @@ TEST(Language, TheIconsMenuAndTooltipSpeakTheUsersLanguage) {
     EXPECT_EQ(items, Language().trayMenu);
     EXPECT_EQ(Utf8FromWide(TrayTooltip(strings, "C:\\Snaps")), Language().tooltip);
     DestroyMenu(menu);
+    FreeLibrary(strings);
+}
+
+// The name the package's Shortcut table points the Start menu's "Kelvaro
+// settings" at: string 111 of kelvaro-show.exe.
+TEST(Language, TheStartMenusNamesAreTheUsersLanguage) {
+    const std::wstring show = WideFromUtf8(WindowsPathFromEnvironment("KELVARO_SHOW"));
+    const HMODULE strings = LoadLibraryExW(
+        show.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(strings, nullptr);
+    const wchar_t* text = nullptr;
+    const int length = LoadStringW(strings, 111, reinterpret_cast<LPWSTR>(&text), 0);
+    EXPECT_EQ(Utf8FromWide(std::wstring(text, length > 0 ? length : 0)),
+              Language().startMenuSettings);
     FreeLibrary(strings);
 }

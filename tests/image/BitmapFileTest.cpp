@@ -96,3 +96,22 @@ TEST(BitmapHeaders, DecodeReadsBackWhatEncodeWrote) {
     EXPECT_EQ(infoBack.biClrImportant, 0x01020304u);
     EXPECT_EQ(fileBack.bfOffBits, kBitmapHeadersBytes);
 }
+
+// The clipboard's packed DIB is the Save As file after its file header, for
+// a width whose rows are padded too.
+TEST(PackedDib, IsTheBitmapFileWithoutItsFileHeader) {
+    for (const int width : {640, 7}) {
+        const int height = width == 640 ? 480 : 5;
+        const RawFileBuilder raw =
+            RawFileBuilder::Rgb24(width, height, AsymmetricPicture(width, height, 9));
+        CSnapshotImage image({640, 480});
+        CMemoryFile in(raw.Bytes());
+        ASSERT_EQ(image.LoadRaw(in), IMG_OK);
+        CMemoryFile out;
+        ASSERT_EQ(image.SaveBitmap(out), IMG_OK);
+        const std::vector<uint8_t> file = out.Bytes();
+        EXPECT_EQ(PackedDib(image.FileHeader(), image.InfoHeader(), image.Pixels()),
+                  std::vector<uint8_t>(file.begin() + 14, file.end()))
+            << width << " wide";
+    }
+}
