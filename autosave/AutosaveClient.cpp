@@ -234,17 +234,17 @@ void AutosaveClient::HandleSnapshot(OsHandle client) {
         // Now, not after the save: by then the raw file may hold a newer
         // picture.
         taken.snapshot->shownByViewer = m_alsoShow && m_signals.SignalViewer();
-        CopyToClipboard(*taken.snapshot->image);
+        CopyToClipboard(*taken.snapshot);
         m_queue.Push(std::move(taken.snapshot));
     }
     HandleTakeOutcome(taken.outcome);
 }
 
-void AutosaveClient::CopyToClipboard(const CSnapshotImage& image) {
-    if (!m_copy || m_clipboard == nullptr) {
+void AutosaveClient::CopyToClipboard(const TakenSnapshot& snapshot) {
+    if (!m_copy || m_clipboard == nullptr || snapshot.image == nullptr) {
         return;
     }
-    if (const std::string why = m_clipboard->Put(image); !why.empty()) {
+    if (const std::string why = m_clipboard->Put(*snapshot.image); !why.empty()) {
         m_log.Line("snapshot not copied to the clipboard: " + why);
     }
 }

@@ -96,7 +96,7 @@ private:
     bool KeysStillServe(const Keys& keys, PollReadings& readings);
     void HandleSnapshot(OsHandle client);
     void Register(OsHandle client, const PollReadings& readings);
-    void CopyToClipboard(const CSnapshotImage& image);
+    void CopyToClipboard(const TakenSnapshot& snapshot);
     void HandleTakeOutcome(const SaveOutcome& outcome);
     // Gives the registration back while too many pictures wait; true while
     // it does.

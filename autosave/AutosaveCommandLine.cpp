@@ -73,6 +73,8 @@ const char kAutosaveUsage[] =
     "                     first if it isn't there yet\n"
     "  --stop             ends the running one, which then gives the snapshots\n"
     "                     back to the viewer\n"
+    "  --logon-by-policy  keeps every snapshot only where an administrator's\n"
+    "                     policy says so (run at every logon by the installer)\n"
     "Messages go to the console it was started from and to\n"
     "%LOCALAPPDATA%\\Kelvaro\\autosave.log. Options take their value as --opt V\n"
     "or --opt=V.\n";
@@ -110,15 +112,24 @@ void DefineAutosaveOptions(ToolCommandLine& line, AutosaveCommand& command,
         tool.add_flag_callback("--settings", [&command] { command.mode = Mode::kSettings; })
             ->excludes(stop)
             ->excludes(autostart);
-    tool.add_flag_callback("--open-folder", [&command] { command.mode = Mode::kOpenFolder; })
+    CLI::Option* folder =
+        tool.add_flag_callback("--open-folder", [&command] { command.mode = Mode::kOpenFolder; })
+            ->excludes(stop)
+            ->excludes(autostart)
+            ->excludes(settings);
+    tool.add_flag_callback("--logon-by-policy", [&command] { command.mode = Mode::kLogonByPolicy; })
         ->excludes(stop)
         ->excludes(autostart)
-        ->excludes(settings);
+        ->excludes(settings)
+        ->excludes(folder);
 }
 
-AutosaveSettings WithGiven(AutosaveSettings settings, const AutosaveCommand& command) {
+AutosaveSettings WithGiven(AutosaveSettings settings, const AutosaveCommand& command,
+                           const std::set<std::string>& setByPolicy) {
     for (const auto& [row, text] : command.given) {
-        row->parse(text, settings);
+        if (setByPolicy.count(row->name) == 0) {
+            row->parse(text, settings);
+        }
     }
     return settings;
 }

@@ -4,6 +4,7 @@
 // the settings given on it, each checked by its setting's parser.
 
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,11 +18,12 @@ extern const char kAutosaveUsage[];
 
 struct AutosaveCommand {
     enum class Mode {
-        kServe,       // keeps every snapshot while it runs
-        kSettings,    // --settings
-        kStop,        // --stop
-        kOpenFolder,  // --open-folder
-        kAutostart,   // --autostart on|off: the given settings are stored
+        kServe,          // keeps every snapshot while it runs
+        kSettings,       // --settings
+        kStop,           // --stop
+        kOpenFolder,     // --open-folder
+        kAutostart,      // --autostart on|off: the given settings are stored
+        kLogonByPolicy,  // --logon-by-policy: keeps every snapshot if a policy says so
     };
     Mode mode = Mode::kServe;
     // The settings given, in the order given, as text their rows' parsers
@@ -37,5 +39,7 @@ using FolderResolver = std::function<std::string(const std::string& folder)>;
 void DefineAutosaveOptions(ToolCommandLine& line, AutosaveCommand& command,
                            FolderResolver absolute);
 
-// `settings` with the settings the line gave over them.
-AutosaveSettings WithGiven(AutosaveSettings settings, const AutosaveCommand& command);
+// `settings` with the settings the line gave over them, but for those in
+// `setByPolicy`, which a policy sets whatever the line says.
+AutosaveSettings WithGiven(AutosaveSettings settings, const AutosaveCommand& command,
+                           const std::set<std::string>& setByPolicy = {});

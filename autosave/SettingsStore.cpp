@@ -51,25 +51,82 @@ std::optional<SettingRefusal> TextOf(const StoredValue& value, StoredKind kind, 
 
 }  // namespace
 
-AutosaveSettings ReadSettings(const SettingsStore& store, std::vector<std::string>& problems) {
-    AutosaveSettings settings;
-    for (const SettingRow& row : kSettingRows) {
-        if (row.kind == StoredKind::kKeep) {
-            settings.keep = store.Keeping();
-            continue;
-        }
-        const StoredValue value = store.Value(row.name);
+namespace {
+
+// A policy's value as its setting's parser reads it: "keep every snapshot"
+// is a number there, 1 or 0.
+std::optional<SettingRefusal> PolicyTextOf(const StoredValue& value, const SettingRow& row,
+                                           std::string& text) {
+    if (row.kind != StoredKind::kKeep) {
+        return TextOf(value, row.kind, text);
+    }
+    std::optional<SettingRefusal> refusal = TextOf(value, StoredKind::kNumber, text);
+    if (!refusal && (text == "0" || text == "1")) {
+        text = text == "1" ? "on" : "off";
+    } else if (!refusal) {
+        refusal = SettingRefusal(Reason::kSwitchNotZeroOrOne, {text});
+    }
+    return refusal;
+}
+
+// The first policy that sets the row usably; true when one did.
+bool ReadPolicies(const SettingRow& row, const PolicyList& policies, AutosaveSettings& settings,
+                  std::vector<std::string>& problems) {
+    for (const PolicyValues* policy : policies) {
+        const StoredValue value = policy->Value(row.name);
         if (value.kind == StoredValue::Kind::kMissing) {
             continue;
         }
         std::string text;
-        std::optional<SettingRefusal> refusal = TextOf(value, row.kind, text);
+        std::optional<SettingRefusal> refusal = PolicyTextOf(value, row, text);
         if (!refusal) {
             refusal = row.parse(text, settings);
         }
-        if (refusal) {
-            problems.push_back(std::string("the setting ") + row.name + " " + LogWords(*refusal) +
-                               "; using " + row.defaultInWords);
+        if (!refusal) {
+            return true;
+        }
+        problems.push_back("the policy " + policy->Where() + "\\" + row.name + " " +
+                           LogWords(*refusal) + "; the next source applies");
+    }
+    return false;
+}
+
+void ReadOwnChoice(const SettingRow& row, const SettingsStore& store, AutosaveSettings& settings,
+                   std::vector<std::string>& problems) {
+    if (row.kind == StoredKind::kKeep) {
+        settings.keep = store.Keeping();
+        return;
+    }
+    const StoredValue value = store.Value(row.name);
+    if (value.kind == StoredValue::Kind::kMissing) {
+        return;
+    }
+    std::string text;
+    std::optional<SettingRefusal> refusal = TextOf(value, row.kind, text);
+    if (!refusal) {
+        refusal = row.parse(text, settings);
+    }
+    if (refusal) {
+        problems.push_back(std::string("the setting ") + row.name + " " + LogWords(*refusal) +
+                           "; using " + row.defaultInWords);
+    }
+}
+
+}  // namespace
+
+AutosaveSettings ReadSettings(const SettingsStore& store, std::vector<std::string>& problems) {
+    PolicySet none;
+    return ReadSettings(store, {}, problems, none);
+}
+
+AutosaveSettings ReadSettings(const SettingsStore& store, const PolicyList& policies,
+                              std::vector<std::string>& problems, PolicySet& setByPolicy) {
+    AutosaveSettings settings;
+    for (const SettingRow& row : kSettingRows) {
+        if (ReadPolicies(row, policies, settings, problems)) {
+            setByPolicy.insert(row.name);
+        } else {
+            ReadOwnChoice(row, store, settings, problems);
         }
     }
     return settings;
@@ -80,11 +137,19 @@ std::string StoreSettings(SettingsStore& store, const AutosaveSettings& chosen) 
 }
 
 std::string StoreSettings(SettingsStore& store, const AutosaveSettings& chosen, bool keptBefore) {
+    return StoreSettings(store, chosen, keptBefore, {});
+}
+
+std::string StoreSettings(SettingsStore& store, const AutosaveSettings& chosen, bool keptBefore,
+                          const PolicySet& setByPolicy) {
     AutosaveSettings stored = chosen;
     if (!stored.folder.empty() && stored.folder == store.DefaultFolder()) {
         stored.folder.clear();
     }
     for (const SettingRow& row : kSettingRows) {
+        if (setByPolicy.count(row.name) != 0) {
+            continue;
+        }
         std::string refused;
         switch (row.kind) {
             case StoredKind::kText:

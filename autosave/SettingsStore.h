@@ -6,6 +6,7 @@
 // tests. The rules of reading and storing every setting are here.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,33 @@ public:
     virtual std::string DefaultFolder() const = 0;
 };
 
+// The values an administrator's policy sets (HKLM, then HKCU
+// \SOFTWARE\Policies\Kelvaro), under the settings' own names, read only.
+// "Keep every snapshot" is the number KeepEverySnapshot, 1 or 0; a text
+// that names variables (REG_EXPAND_SZ) is expanded for the user.
+class PolicyValues {
+public:
+    virtual ~PolicyValues() = default;
+    virtual StoredValue Value(const char* name) const = 0;
+    // The key, for the log: "HKLM\SOFTWARE\Policies\Kelvaro".
+    virtual std::string Where() const = 0;
+};
+
+// The policies that weigh, the first first (the machine's, then the user's).
+using PolicyList = std::vector<const PolicyValues*>;
+// The settings a policy set, by name.
+using PolicySet = std::set<std::string>;
+
 // The stored settings over the defaults. A value that can't be used, or is
 // stored as another kind than its setting's, keeps its default, and
 // `problems` gets a line that names it and says why.
 AutosaveSettings ReadSettings(const SettingsStore& store, std::vector<std::string>& problems);
+// The same under the policies, in Windows' order: the machine's policy,
+// then the user's, then the user's own choice. A policy's value that can't
+// be used is logged, and the next source applies. `setByPolicy` gets the
+// settings a policy set.
+AutosaveSettings ReadSettings(const SettingsStore& store, const PolicyList& policies,
+                              std::vector<std::string>& problems, PolicySet& setByPolicy);
 
 // The one writer of the user's choice: every setting of `chosen`, a folder
 // equal to the default stored as "" (so that it follows the Pictures folder
@@ -48,5 +72,9 @@ AutosaveSettings ReadSettings(const SettingsStore& store, std::vector<std::strin
 // it from `keptBefore`, what the user chose from. The first refusal in
 // words, or "". Callers make the folder absolute first.
 std::string StoreSettings(SettingsStore& store, const AutosaveSettings& chosen, bool keptBefore);
+// The same, leaving alone the settings a policy set: the user's own choice
+// of them stays for when the policy goes.
+std::string StoreSettings(SettingsStore& store, const AutosaveSettings& chosen, bool keptBefore,
+                          const PolicySet& setByPolicy);
 // The same, chosen from what a logon does now.
 std::string StoreSettings(SettingsStore& store, const AutosaveSettings& chosen);

@@ -8,6 +8,7 @@
 #include "Autostart.h"
 #include "InstanceControl.h"
 #include "SettingsStore.h"
+#include "SettingsTable.h"
 #include "base/SystemErrorText.h"
 #include "program/CommandLineConventions.h"
 
@@ -20,10 +21,17 @@ int Refused(const std::string& refused) {
 
 }  // namespace
 
-int SwitchAutostart(SettingsStore& store, const AutosaveSettings& chosen) {
+int SwitchAutostart(SettingsStore& store, const AutosaveSettings& chosen,
+                    const PolicySet& setByPolicy) {
+    if (setByPolicy.count(kKeepSetting) != 0) {
+        return Refused(
+            "keeping every snapshot is set by your administrator's policy "
+            "(SOFTWARE\\Policies\\Kelvaro\\KeepEverySnapshot): --autostart changes nothing");
+    }
     // The switch asked for is written whatever a logon does now: it is the
     // user's own from then on.
-    if (const std::string refused = StoreSettings(store, chosen, !chosen.keep); !refused.empty()) {
+    if (const std::string refused = StoreSettings(store, chosen, !chosen.keep, setByPolicy);
+        !refused.empty()) {
         return Refused(refused);
     }
     if (!chosen.keep) {

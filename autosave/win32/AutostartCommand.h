@@ -5,9 +5,9 @@
 // started or stopped. The tool's exit code; the console says what was done
 // or refused.
 
-class SettingsStore;
-struct AutosaveSettings;
+#include "SettingsStore.h"
 
 // `chosen` are the stored settings with the line's over them, its `keep`
-// the switch asked for.
-int SwitchAutostart(SettingsStore& store, const AutosaveSettings& chosen);
+// the switch asked for. Refused where a policy sets the switch.
+int SwitchAutostart(SettingsStore& store, const AutosaveSettings& chosen,
+                    const PolicySet& setByPolicy);

@@ -6,9 +6,11 @@
 #include "SettingsStore.h"
 #include "TrayIcon.h"
 
-LiveSettings::LiveSettings(const AutosaveSettings& settings, SettingsStore& store,
-                           RawSnapshotSaver& saver, MessageLog& log, std::function<void()> endRun)
+LiveSettings::LiveSettings(const AutosaveSettings& settings, const PolicySet& setByPolicy,
+                           SettingsStore& store, RawSnapshotSaver& saver, MessageLog& log,
+                           std::function<void()> endRun)
     : m_settings(settings),
+      m_setByPolicy(setByPolicy),
       m_store(store),
       m_saver(saver),
       m_log(log),
@@ -27,8 +29,11 @@ void LiveSettings::Start(const std::string& logPath) {
 void LiveSettings::Ask(HWND ownerWindow) {
     AutosaveSettings current = m_settings;
     current.folder = SnapshotFolderOf(current, m_store.DefaultFolder());
-    current.keep = m_store.Keeping();
-    if (const std::optional<AutosaveSettings> chosen = AskSettings(ownerWindow, current)) {
+    if (CanStopKeeping()) {
+        current.keep = m_store.Keeping();
+    }
+    if (const std::optional<AutosaveSettings> chosen =
+            AskSettings(ownerWindow, current, m_setByPolicy)) {
         m_settings.keep = current.keep;
         Change(*chosen, *chosen);
     }
@@ -37,6 +42,10 @@ void LiveSettings::Ask(HWND ownerWindow) {
 // Only the switch changes in the store: the run's other settings may be
 // options given for this run alone.
 void LiveSettings::StopKeeping() {
+    if (!CanStopKeeping()) {
+        m_log.Line("not stopped: your administrator's policy keeps every snapshot");
+        return;
+    }
     std::vector<std::string> unusable;
     AutosaveSettings stored = ReadSettings(m_store, unusable);
     stored.keep = false;
@@ -47,7 +56,7 @@ void LiveSettings::StopKeeping() {
 }
 
 void LiveSettings::Change(const AutosaveSettings& stored, const AutosaveSettings& run) {
-    if (const std::string refused = StoreSettings(m_store, stored, m_settings.keep);
+    if (const std::string refused = StoreSettings(m_store, stored, m_settings.keep, m_setByPolicy);
         !refused.empty()) {
         m_log.Line("the settings apply to this run only: " + refused);
     }

@@ -13,6 +13,8 @@
 
 #include "AutosaveSettings.h"
 #include "SettingsApply.h"
+#include "SettingsStore.h"
+#include "SettingsTable.h"
 
 class AutosaveClient;
 class MessageLog;
@@ -24,8 +26,9 @@ class LiveSettings : private RunningParts {
 public:
     // `settings` are the run's; `endRun` ends it, when the user stops
     // keeping every snapshot.
-    LiveSettings(const AutosaveSettings& settings, SettingsStore& store, RawSnapshotSaver& saver,
-                 MessageLog& log, std::function<void()> endRun);
+    LiveSettings(const AutosaveSettings& settings, const PolicySet& setByPolicy,
+                 SettingsStore& store, RawSnapshotSaver& saver, MessageLog& log,
+                 std::function<void()> endRun);
 
     // The client and icon the settings reach, or null once they end.
     void Reach(AutosaveClient* client, TrayIcon* tray);
@@ -37,8 +40,9 @@ public:
     // Shows the settings window, owned by `ownerWindow`; on OK stores the
     // choice and applies it at once.
     void Ask(HWND ownerWindow);
-    // The icon's "Stop keeping every snapshot".
+    // The icon's "Stop keeping every snapshot", unless a policy keeps them.
     void StopKeeping();
+    bool CanStopKeeping() const { return m_setByPolicy.count(kKeepSetting) == 0; }
 
 private:
     // Stores `stored` and applies `run`.
@@ -52,6 +56,7 @@ private:
     void EndRun() override;
 
     AutosaveSettings m_settings;  // used on the icon's thread only, after the start
+    const PolicySet m_setByPolicy;
     SettingsStore& m_store;
     RawSnapshotSaver& m_saver;
     MessageLog& m_log;

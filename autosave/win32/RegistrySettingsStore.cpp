@@ -6,6 +6,7 @@
 
 #include "Autostart.h"
 #include "KnownFolders.h"
+#include "RegistryValue.h"
 #include "UserKeys.h"
 #include "base/Win32Handles.h"
 #include "base/Win32Text.h"
@@ -27,54 +28,10 @@ LONG Write(const char* name, DWORD type, const void* data, DWORD size) {
     return result;
 }
 
-const char* TypeName(DWORD type) {
-    switch (type) {
-        case REG_EXPAND_SZ:
-            return "text to expand (REG_EXPAND_SZ)";
-        case REG_MULTI_SZ:
-            return "a list of texts (REG_MULTI_SZ)";
-        case REG_BINARY:
-            return "bytes (REG_BINARY)";
-        case REG_QWORD:
-            return "a 64-bit number (REG_QWORD)";
-        default:
-            return "a value of another type";
-    }
-}
-
 }  // namespace
 
 StoredValue RegistrySettingsStore::Value(const char* name) const {
-    StoredValue value;
-    UniqueHkey key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, WideFromUtf8(kUserSettingsKey).c_str(), 0, KEY_QUERY_VALUE,
-                      &key.Put()) != ERROR_SUCCESS) {
-        return value;
-    }
-    const std::wstring wideName = WideFromUtf8(name);
-    DWORD type = REG_NONE;
-    DWORD size = 0;
-    if (RegQueryValueExW(key.Get(), wideName.c_str(), nullptr, &type, nullptr, &size) !=
-        ERROR_SUCCESS) {
-        return value;
-    }
-    std::vector<BYTE> data(size + sizeof(wchar_t));
-    if (RegQueryValueExW(key.Get(), wideName.c_str(), nullptr, &type, data.data(), &size) !=
-        ERROR_SUCCESS) {
-        return value;
-    }
-    if (type == REG_SZ) {
-        value.kind = StoredValue::Kind::kText;
-        // Bytes past the size read are zero: the text ends there at the latest.
-        value.text = Utf8FromWide(reinterpret_cast<const wchar_t*>(data.data()));
-    } else if (type == REG_DWORD && size == sizeof(DWORD)) {
-        value.kind = StoredValue::Kind::kNumber;
-        value.number = *reinterpret_cast<const DWORD*>(data.data());
-    } else {
-        value.kind = StoredValue::Kind::kOther;
-        value.typeName = TypeName(type);
-    }
-    return value;
+    return ReadRegistryValue(HKEY_CURRENT_USER, kUserSettingsKey, name, TextToExpand::kRefused);
 }
 
 std::string RegistrySettingsStore::SetText(const char* name, const std::string& value) {

@@ -11,6 +11,7 @@
 #include "SettingsApply.h"
 #include "SettingsDialog.h"
 #include "SettingsStore.h"
+#include "SettingsTable.h"
 #include "base/ResourceString.h"
 #include "base/SystemErrorText.h"
 #include "base/Win32Text.h"
@@ -25,7 +26,8 @@ void Tell(const std::string& text) {
 
 }  // namespace
 
-int OpenSettings(SettingsStore& store, const AutosaveSettings& stored) {
+int OpenSettings(SettingsStore& store, const AutosaveSettings& stored,
+                 const PolicySet& setByPolicy) {
     if (const HWND open = FindWindowW(L"#32770", SettingsTitle().c_str())) {
         SetForegroundWindow(open);
         return kExitOk;
@@ -35,12 +37,15 @@ int OpenSettings(SettingsStore& store, const AutosaveSettings& stored) {
     }
     AutosaveSettings current = stored;
     current.folder = SnapshotFolderOf(stored, store.DefaultFolder());
-    current.keep = store.Keeping();
-    const std::optional<AutosaveSettings> chosen = AskSettings(nullptr, current);
+    if (setByPolicy.count(kKeepSetting) == 0) {
+        current.keep = store.Keeping();
+    }
+    const std::optional<AutosaveSettings> chosen = AskSettings(nullptr, current, setByPolicy);
     if (!chosen) {
         return kExitOk;
     }
-    if (const std::string refused = StoreSettings(store, *chosen, current.keep); !refused.empty()) {
+    if (const std::string refused = StoreSettings(store, *chosen, current.keep, setByPolicy);
+        !refused.empty()) {
         Tell(ResourceText(IDS_NOT_STORED, {refused}));
         return kExitFailed;
     }

@@ -6,7 +6,7 @@
 // keep every snapshot. What goes wrong is said in a message box: this
 // process has no other window. The exit code.
 
-class SettingsStore;
-struct AutosaveSettings;
+#include "SettingsStore.h"
 
-int OpenSettings(SettingsStore& store, const AutosaveSettings& stored);
+int OpenSettings(SettingsStore& store, const AutosaveSettings& stored,
+                 const PolicySet& setByPolicy);

@@ -9,6 +9,7 @@
 #include "LocalClock.h"
 #include "SettingsDialogIds.h"
 #include "SettingsForm.h"
+#include "SettingsTable.h"
 #include "base/ComPointer.h"
 #include "base/ResourceString.h"
 #include "base/Win32Text.h"
@@ -99,9 +100,26 @@ std::optional<std::string> PickFolder(HWND ownerWindow, const std::string& start
     return chosen;
 }
 
+// The controls of each setting, which a policy's value disables.
+struct SettingControls {
+    const char* setting;
+    int controls[2];
+};
+const SettingControls kSettingControls[] = {
+    {kKeepSetting, {IDC_SETTINGS_KEEP, 0}},
+    {kFolderSetting, {IDC_SETTINGS_FOLDER, IDC_SETTINGS_BROWSE}},
+    {kFormatSetting, {IDC_SETTINGS_FORMAT, 0}},
+    {kQualitySetting, {IDC_SETTINGS_QUALITY, IDC_SETTINGS_QUALITY_LABEL}},
+    {kNamePatternSetting, {IDC_SETTINGS_NAME, 0}},
+    {kFailuresOnlySetting, {IDC_SETTINGS_NOTIFY_ALL, IDC_SETTINGS_NOTIFY_FAILURES}},
+    {kAlsoShowSetting, {IDC_SETTINGS_ALSO_SHOW, 0}},
+    {kCopySetting, {IDC_SETTINGS_COPY, 0}},
+};
+
 class SettingsDialog {
 public:
-    explicit SettingsDialog(const AutosaveSettings& current) : m_current(current) {}
+    SettingsDialog(const AutosaveSettings& current, const PolicySet& setByPolicy)
+        : m_current(current), m_setByPolicy(setByPolicy) {}
 
     std::optional<AutosaveSettings> Ask(HWND ownerWindow) {
         const INT_PTR ended =
@@ -157,6 +175,15 @@ private:
         CheckDlgButton(m_dialog, IDC_SETTINGS_ALSO_SHOW,
                        options.alsoShow ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(m_dialog, IDC_SETTINGS_COPY, options.copy ? BST_CHECKED : BST_UNCHECKED);
+        for (const SettingControls& setting : kSettingControls) {
+            for (const int control : setting.controls) {
+                if (control != 0 && m_setByPolicy.count(setting.setting) != 0) {
+                    EnableWindow(GetDlgItem(m_dialog, control), FALSE);
+                }
+            }
+        }
+        ShowWindow(GetDlgItem(m_dialog, IDC_SETTINGS_POLICY),
+                   m_setByPolicy.empty() ? SW_HIDE : SW_SHOW);
         Check();
     }
 
@@ -220,8 +247,9 @@ private:
     bool Check() {
         const SettingsFormFields fields = Fields();
         const bool jpeg = fields.format == ImageFileFormat::jpg;
-        EnableWindow(GetDlgItem(m_dialog, IDC_SETTINGS_QUALITY_LABEL), jpeg);
-        EnableWindow(GetDlgItem(m_dialog, IDC_SETTINGS_QUALITY), jpeg);
+        const bool quality = jpeg && m_setByPolicy.count(kQualitySetting) == 0;
+        EnableWindow(GetDlgItem(m_dialog, IDC_SETTINGS_QUALITY_LABEL), quality);
+        EnableWindow(GetDlgItem(m_dialog, IDC_SETTINGS_QUALITY), quality);
         const SettingsFormCheck check = CheckSettingsForm(fields, LocalTimeNow());
         SetItemText(m_dialog, IDC_SETTINGS_NEXT_NAME,
                     check.options ? ResourceText(IDS_NEXT_SNAPSHOT, {check.nextName})
@@ -232,14 +260,16 @@ private:
     }
 
     const AutosaveSettings m_current;
+    const PolicySet m_setByPolicy;
     HWND m_dialog = nullptr;
     std::optional<AutosaveSettings> m_chosen;
 };
 
 }  // namespace
 
-std::optional<AutosaveSettings> AskSettings(HWND ownerWindow, const AutosaveSettings& current) {
-    return SettingsDialog(current).Ask(ownerWindow);
+std::optional<AutosaveSettings> AskSettings(HWND ownerWindow, const AutosaveSettings& current,
+                                            const PolicySet& setByPolicy) {
+    return SettingsDialog(current, setByPolicy).Ask(ownerWindow);
 }
 
 std::wstring SettingsTitle() {

@@ -12,12 +12,15 @@
 #include <string>
 
 #include "AutosaveSettings.h"
+#include "SettingsStore.h"
 
 // Modal to `ownerWindow`, which may be null; starts from `current`, whose
-// folder is spelled out; the user's choice on OK, nothing on Cancel. The
+// folder is spelled out; the user's choice on OK, nothing on Cancel. What
+// a policy sets shows disabled, with "Set by your administrator". The
 // thread must be able to show windows (COM is started on it for the folder
 // picker).
-std::optional<AutosaveSettings> AskSettings(HWND ownerWindow, const AutosaveSettings& current);
+std::optional<AutosaveSettings> AskSettings(HWND ownerWindow, const AutosaveSettings& current,
+                                            const PolicySet& setByPolicy);
 
 // The window's title, from its resources: what it is found by, and what
 // the settings' own message boxes are called.

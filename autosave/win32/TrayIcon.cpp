@@ -289,7 +289,7 @@ void TrayIcon::Show(const NoticeBoard::Notice& notice) {
 }
 
 void TrayIcon::ShowMenu() {
-    const HMENU menu = MakeTrayMenu(Strings());
+    const HMENU menu = MakeTrayMenu(Strings(), m_actions.canStopKeeping);
     if (menu == nullptr) {
         return;
     }

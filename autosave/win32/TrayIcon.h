@@ -32,6 +32,8 @@ public:
         // "Settings...", or the settings request; the window owns
         // what it shows.
         std::function<void(HWND)> settings;
+        // False while a policy keeps every snapshot: the stop is greyed.
+        bool canStopKeeping = true;
     };
 
     // `settingsRequest`, when given, is an event that another process

@@ -14,7 +14,7 @@ std::wstring Text(HINSTANCE strings, UINT id) {
 
 }  // namespace
 
-HMENU MakeTrayMenu(HINSTANCE strings) {
+HMENU MakeTrayMenu(HINSTANCE strings, bool canStopKeeping) {
     const HMENU menu = CreatePopupMenu();
     if (menu == nullptr) {
         return nullptr;
@@ -22,7 +22,8 @@ HMENU MakeTrayMenu(HINSTANCE strings) {
     AppendMenuW(menu, MF_STRING, kOpenFolderCommand, Text(strings, IDS_MENU_OPEN_FOLDER).c_str());
     AppendMenuW(menu, MF_STRING, kSettingsCommand, Text(strings, IDS_MENU_SETTINGS).c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kStopKeepingCommand, Text(strings, IDS_MENU_STOP_KEEPING).c_str());
+    AppendMenuW(menu, MF_STRING | (canStopKeeping ? 0 : MF_GRAYED), kStopKeepingCommand,
+                Text(strings, IDS_MENU_STOP_KEEPING).c_str());
     return menu;
 }
 

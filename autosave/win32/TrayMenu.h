@@ -13,8 +13,9 @@ constexpr UINT kStopKeepingCommand = 2;
 constexpr UINT kSettingsCommand = 3;
 
 // "Open the snapshot folder", "Settings...", a separator, "Stop keeping
-// every snapshot"; null when Windows refused a menu.
-HMENU MakeTrayMenu(HINSTANCE strings);
+// every snapshot" (greyed unless `canStopKeeping`); null when Windows
+// refused a menu.
+HMENU MakeTrayMenu(HINSTANCE strings, bool canStopKeeping = true);
 
 // "Kelvaro keeps every snapshot in FOLDER", cut to the 127 characters a
 // tooltip holds: a long folder keeps its end, which names it.

@@ -19,10 +19,12 @@
 #include "LiveSettings.h"
 #include "LocalClock.h"
 #include "RawSnapshotSaver.h"
+#include "RegistryPolicyValues.h"
 #include "RegistrySettingsStore.h"
 #include "SaveQueue.h"
 #include "SettingsCommand.h"
 #include "SettingsStore.h"
+#include "SettingsTable.h"
 #include "TrayIcon.h"
 #include "Win32ClientSignals.h"
 #include "Win32Clipboard.h"
@@ -53,7 +55,7 @@ void RemoveLeftovers(const RawSnapshotSaver& saver, LogFile& log) {
 
 // The client with its saver, queue, icon and settings window, until the
 // exit event. The settings reach the parts once they all stand.
-void RunClient(const AutosaveSettings& settings, SettingsStore& store,
+void RunClient(const AutosaveSettings& settings, const PolicySet& setByPolicy, SettingsStore& store,
                const ServingInstance& instance, LogFile& log) {
     const HANDLE exit = instance.ExitEvent();
     RawSnapshotSaver saver(camera::kRawSnapshotPath, {}, ImageFileFormat::png, &LocalTimeNow);
@@ -61,10 +63,10 @@ void RunClient(const AutosaveSettings& settings, SettingsStore& store,
     Win32System system;
     Win32ClientSignals signals(exit);
     SaveQueue queue(saver);
-    LiveSettings live(settings, store, saver, log, [exit] { SetEvent(exit); });
-    TrayIcon tray(
-        {[&live] { live.StopKeeping(); }, [&live](HWND ownerWindow) { live.Ask(ownerWindow); }},
-        instance.SettingsRequest());
+    LiveSettings live(settings, setByPolicy, store, saver, log, [exit] { SetEvent(exit); });
+    TrayIcon tray({[&live] { live.StopKeeping(); },
+                   [&live](HWND ownerWindow) { live.Ask(ownerWindow); }, live.CanStopKeeping()},
+                  instance.SettingsRequest());
     AutosaveClient client(registry, system, signals, saver, queue, log, &tray);
     Win32Clipboard clipboard(tray.Window());
     client.UseClipboard(&clipboard);
@@ -77,16 +79,33 @@ void RunClient(const AutosaveSettings& settings, SettingsStore& store,
     live.Reach(nullptr, nullptr);
 }
 
-int Serve(const AutosaveSettings& settings, SettingsStore& store,
-          const std::vector<std::string>& notes) {
-    LogFile& log = AutosaveLog();
-    for (const std::string& note : notes) {
-        log.Line(note);
+// Whether this start keeps every snapshot: an administrator's policy
+// decides where it sets the switch, the user's opt-out elsewhere.
+bool MayServe(const AutosaveSettings& settings, const PolicySet& setByPolicy, LogFile& log) {
+    if (setByPolicy.count(kKeepSetting) != 0) {
+        if (!settings.keep) {
+            log.Line(
+                "not started: your administrator's policy turns keeping every snapshot off "
+                "(SOFTWARE\\Policies\\Kelvaro\\KeepEverySnapshot)");
+        }
+        return settings.keep;
     }
     if (AutosaveOptedOut()) {
         log.Line(
             "not started: this user has turned keeping every snapshot off "
             "(kelvaro-autosave --autostart on turns it on again)");
+        return false;
+    }
+    return true;
+}
+
+int Serve(const AutosaveSettings& settings, const PolicySet& setByPolicy, SettingsStore& store,
+          const std::vector<std::string>& notes) {
+    LogFile& log = AutosaveLog();
+    for (const std::string& note : notes) {
+        log.Line(note);
+    }
+    if (!MayServe(settings, setByPolicy, log)) {
         return kExitOk;
     }
     const ServingInstance instance;
@@ -102,7 +121,7 @@ int Serve(const AutosaveSettings& settings, SettingsStore& store,
     g_exitEvent = instance.ExitEvent();
     SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
     // The icon goes before the mutex: --stop returns with it gone.
-    RunClient(settings, store, instance, log);
+    RunClient(settings, setByPolicy, store, instance, log);
     log.Line("ended");
     return kExitOk;
 }
@@ -121,22 +140,33 @@ int Main(int argc, char** argv) {
     if (const std::string adopted = AdoptRunValueOptions(store); !adopted.empty()) {
         notes.push_back(adopted);
     }
-    // The stored settings, with the options given on the line over them.
-    const AutosaveSettings stored = ReadSettings(store, notes);
-    const AutosaveSettings settings = WithGiven(stored, command);
+    // The machine's policy, then the user's, then the stored settings, with
+    // the options given on the line over what no policy sets.
+    const RegistryPolicyValues machine(HKEY_LOCAL_MACHINE, "HKLM");
+    const RegistryPolicyValues user(HKEY_CURRENT_USER, "HKCU");
+    PolicySet setByPolicy;
+    const AutosaveSettings stored = ReadSettings(store, {&machine, &user}, notes, setByPolicy);
+    const AutosaveSettings settings = WithGiven(stored, command, setByPolicy);
     switch (command.mode) {
         case AutosaveCommand::Mode::kAutostart:
-            return SwitchAutostart(store, settings);
+            return SwitchAutostart(store, settings, setByPolicy);
         case AutosaveCommand::Mode::kSettings:
-            return OpenSettings(store, settings);
+            return OpenSettings(store, settings, setByPolicy);
         case AutosaveCommand::Mode::kOpenFolder:
             return OpenSnapshotFolder(store, settings, AutosaveLog());
         case AutosaveCommand::Mode::kStop:
             return StopRunning();
+        case AutosaveCommand::Mode::kLogonByPolicy:
+            // The installer's Run value for everyone: quiet unless a policy
+            // keeps every snapshot.
+            if (setByPolicy.count(kKeepSetting) == 0 || !settings.keep) {
+                return kExitOk;
+            }
+            break;
         case AutosaveCommand::Mode::kServe:
             break;
     }
-    return Serve(settings, store, notes);
+    return Serve(settings, setByPolicy, store, notes);
 }
 
 }  // namespace

@@ -393,3 +393,107 @@ TEST(SettingsApply, StartAndChangeReachThePartsAlike) {
     EXPECT_EQ(stopped.calls.back(), "end");
     EXPECT_EQ(stopLog.lines, std::vector<std::string>{"the owner stopped keeping every snapshot"});
 }
+
+namespace {
+
+class Policy : public PolicyValues {
+public:
+    explicit Policy(std::string where) : m_where(std::move(where)) {}
+    StoredValue Value(const char* name) const override {
+        const auto it = values.find(name);
+        return it == values.end() ? StoredValue() : it->second;
+    }
+    std::string Where() const override { return m_where; }
+    std::map<std::string, StoredValue> values;
+
+private:
+    std::string m_where;
+};
+
+}  // namespace
+
+// Windows' order: the machine's policy, the user's policy, the user's own
+// choice; a policy's value that can't be used is logged and the next source
+// applies.
+TEST(SettingsPolicy, TheMachinesPolicyThenTheUsersThenTheOwnChoice) {
+    struct Case {
+        const char* what;
+        std::optional<StoredValue> machine;
+        std::optional<StoredValue> user;
+        const char* format;  // what is read
+        bool setByPolicy;
+        const char* problem;  // "" for none
+    };
+    const Case cases[] = {
+        {"the machine's wins", Store::Text("jpg"), Store::Text("bmp"), "jpg", true, ""},
+        {"the user's policy without the machine's", {}, Store::Text("bmp"), "bmp", true, ""},
+        {"no policy: the own choice", {}, {}, "png", false, ""},
+        {"a bad machine value: the user's policy applies", Store::Text("gif"), Store::Text("bmp"),
+         "bmp", true,
+         "the policy HKLM\\SOFTWARE\\Policies\\Kelvaro\\Format is 'gif', not png, jpg or bmp; the "
+         "next source applies"},
+        {"another kind: the own choice applies",
+         Store::Number(1),
+         {},
+         "png",
+         false,
+         "the policy HKLM\\SOFTWARE\\Policies\\Kelvaro\\Format is stored as a number"},
+    };
+    for (const Case& c : cases) {
+        Store own;
+        own.values[kFormatSetting] = Store::Text("png");
+        Policy machine("HKLM\\SOFTWARE\\Policies\\Kelvaro");
+        Policy user("HKCU\\SOFTWARE\\Policies\\Kelvaro");
+        if (c.machine) {
+            machine.values[kFormatSetting] = *c.machine;
+        }
+        if (c.user) {
+            user.values[kFormatSetting] = *c.user;
+        }
+        std::vector<std::string> problems;
+        PolicySet set;
+        const AutosaveSettings read = ReadSettings(own, {&machine, &user}, problems, set);
+        EXPECT_EQ(ExtensionOf(read.format), std::string(c.format)) << c.what;
+        EXPECT_EQ(set.count(kFormatSetting) == 1, c.setByPolicy) << c.what;
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problems, std::vector<std::string>{}) << c.what;
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << c.what;
+            EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
+        }
+    }
+}
+
+TEST(SettingsPolicy, KeepEverySnapshotIsANumberAndTheFolderAnyText) {
+    Store own;
+    own.runValue = true;
+    Policy machine("HKLM\\SOFTWARE\\Policies\\Kelvaro");
+    machine.values[kKeepSetting] = Store::Number(0);
+    machine.values[kFolderSetting] = Store::Text("\\\\server\\share\\ann");
+    std::vector<std::string> problems;
+    PolicySet set;
+    const AutosaveSettings read = ReadSettings(own, {&machine}, problems, set);
+    EXPECT_FALSE(read.keep) << "the policy's off over the user's Run value";
+    EXPECT_EQ(read.folder, "\\\\server\\share\\ann");
+    EXPECT_EQ(set, (PolicySet{kFolderSetting, kKeepSetting}));
+    machine.values[kKeepSetting] = Store::Number(2);
+    problems.clear();
+    set.clear();
+    EXPECT_TRUE(ReadSettings(own, {&machine}, problems, set).keep) << "2 is no switch";
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("KeepEverySnapshot is 2, not 0 or 1"), std::string::npos);
+}
+
+// What a policy set is the policy's: the user's own value of it stays for
+// when the policy goes.
+TEST(SettingsPolicy, TheWriterLeavesWhatAPolicySetAlone) {
+    Store own;
+    AutosaveSettings chosen;
+    chosen.folder = "D:\\Mine";
+    chosen.format = ImageFileFormat::jpg;
+    chosen.keep = true;
+    EXPECT_EQ(StoreSettings(own, chosen, false, {kFormatSetting, kKeepSetting}), "");
+    EXPECT_EQ(own.values.count(kFormatSetting), 0u);
+    EXPECT_FALSE(own.runValue);
+    EXPECT_EQ(own.values[kFolderSetting].text, "D:\\Mine");
+}

@@ -68,6 +68,8 @@ rm -rf "$work" && mkdir -p "$work"
 
 # Checksums and the zips' contents.
 check "SHA256SUMS holds" bash -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS"
+check "PRODUCTCODES names both packages' ProductCode and the one UpgradeCode" bash -c \
+  "[ \$(grep -c '^kelvaro-$version-x[68][64].msi ProductCode {[0-9A-F-]*} UpgradeCode {6D0C1E9B-4F43-4B8E-9E2A-3C7A1B5D2F10}$' '$dist/PRODUCTCODES') -eq 2 ]"
 check "SHA256SUMS covers the four packages" \
   [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | sort | tr '\n' ' ')" = \
     "kelvaro-$version-win32.zip kelvaro-$version-win64.zip kelvaro-$version-x64.msi kelvaro-$version-x86.msi " ]
@@ -79,6 +81,14 @@ sdk_files() {
     include/kelvaro_raw.h lib/x64/kelvaro_raw.dll lib/x64/kelvaro_raw.lib lib/x86/kelvaro_raw.dll \
     lib/x86/kelvaro_raw.lib; do
     printf '%ssdk/%s ' "$1" "$file"
+  done
+}
+# The Group Policy template and its texts, as the zips list them.
+policy_files() {
+  local file
+  for file in de-DE/kelvaro.adml en-US/kelvaro.adml es-ES/kelvaro.adml fr-FR/kelvaro.adml \
+    ja-JP/kelvaro.adml kelvaro.admx zh-CN/kelvaro.adml; do
+    printf '%spolicy/%s ' "$1" "$file"
   done
 }
 # A DLL of the kit: its machine, its exports undecorated (ctypes and
@@ -95,7 +105,7 @@ for arch in win32 win64; do
   top=kelvaro-$version-$arch
   check "$arch zip holds one folder $top/: the programs, README.txt, the licence, the notices and the client kit" \
     [ "$(unzip -Z1 "$dist/kelvaro-$version-$arch.zip" | grep -v '/$' | sort | tr '\n' ' ')" = \
-      "$top/LICENSE.txt $top/README.txt $top/THIRD-PARTY-NOTICES.txt $top/camsim.exe $top/kelvaro-autosave.exe $top/kelvaro-grant.exe $top/kelvaro-raw.exe $top/kelvaro-show.exe $top/kelvaro-stop.exe $top/kelvaro.exe $(sdk_files "$top/")" ]
+      "$top/LICENSE.txt $top/README.txt $top/THIRD-PARTY-NOTICES.txt $top/camsim.exe $top/kelvaro-autosave.exe $top/kelvaro-grant.exe $top/kelvaro-raw.exe $top/kelvaro-show.exe $top/kelvaro-stop.exe $top/kelvaro.exe $(policy_files "$top/")$(sdk_files "$top/")" ]
   mkdir -p "$work/$arch" && unzip -q "$dist/kelvaro-$version-$arch.zip" -d "$work/$arch-zip" &&
     mv "$work/$arch-zip/$top"/* "$work/$arch/"
   check "$arch README.txt ends Kelvaro with kelvaro-stop" grep -q "run kelvaro-stop.exe" "$work/$arch/README.txt"
@@ -119,9 +129,20 @@ for arch in x86 x64; do
   check "$arch: name Kelvaro" [ "$(property ProductName "$arch")" = Kelvaro ]
   check "$arch: version $version" [ "$(property ProductVersion "$arch")" = "$version" ]
   check "$arch: publisher Kelvaro" [ "$(property Manufacturer "$arch")" = Kelvaro ]
-  check "$arch: the eleven programs and texts, and the client kit's eleven files" \
+  check "$arch: the eleven programs and texts, the client kit's eleven files and the policy template's seven" \
     [ "$(table File "$arch" | tail -n +4 | cut -f3 | sed 's/.*|//' | sort | tr '\n' ' ')" = \
-    "LICENSE.txt README.txt RawToBmp.cs THIRD-PARTY-NOTICES.txt camsim.exe client-protocol.md decode_to_bmp.c kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe kelvaro_client.h kelvaro_raw.dll kelvaro_raw.dll kelvaro_raw.h kelvaro_raw.lib kelvaro_raw.lib minimal_client.c raw_to_png.py " ]
+    "LICENSE.txt README.txt RawToBmp.cs THIRD-PARTY-NOTICES.txt camsim.exe client-protocol.md decode_to_bmp.c kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.admx kelvaro.exe kelvaro_client.h kelvaro_raw.dll kelvaro_raw.dll kelvaro_raw.h kelvaro_raw.lib kelvaro_raw.lib minimal_client.c raw_to_png.py " ]
+  # Each executable's File row holds the FILEVERSION of its resource.
+  versions_match() {
+    local file name row resource
+    for file in "$work/$([ "$arch" = x64 ] && echo win64 || echo win32)"/*.exe; do
+      name=$(basename "$file")
+      row=$(table File "$arch" | awk -F'\t' -v n="$name" '$3 ~ "(^|[|])" n "$" { print $5 }')
+      resource=$(x86_64-w64-mingw32-windres -i "$file" -O rc 2>/dev/null | awk '/^ *FILEVERSION/ { sub(/^ *FILEVERSION */, ""); gsub(/ /, ""); print }' | tr ',' '.')
+      [ -n "$row" ] && [ "$row" = "$resource" ] || { echo "$name: File table $row, resource $resource"; return 1; }
+    done
+  }
+  check "$arch: the File table's versions are the executables' own" versions_match
   sdk_directories() { table Directory "$arch" | tail -n +4 | cut -f1,2 | grep '^Sdk' | sort | tr '\t\n' '=;'; }
   check "$arch: the client kit's folders under the program's" [ "$(sdk_directories)" = \
     "SdkCsharpDir=SdkExamplesDir;SdkDecodeDir=SdkExamplesDir;SdkDir=INSTALLDIR;SdkDocsDir=SdkDir;SdkExamplesDir=SdkDir;SdkIncludeDir=SdkDir;SdkLibDir=SdkDir;SdkLibX64Dir=SdkLibDir;SdkLibX86Dir=SdkLibDir;SdkMinimalDir=SdkExamplesDir;SdkPythonDir=SdkExamplesDir;" ]
@@ -132,7 +153,10 @@ for arch in x86 x64; do
       "KeepShortcut|[#KelvaroShowExe]|113;ReadmeShortcut|[#KelvaroShowExe]|115;SettingsShortcut|[#KelvaroShowExe]|111;ShowShortcut|[#KelvaroShowExe]|110;SnapshotsShortcut|[#KelvaroShowExe]|112;StopKeepingShortcut|[#KelvaroShowExe]|114;" ]
   check "$arch: Add/Remove shows the icon, a comment and the contact" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' Property | grep -q '^ARPPRODUCTICON' && msiinfo export '$dist/kelvaro-$version-$arch.msi' Property | grep -q '^ARPCOMMENTS' && msiinfo export '$dist/kelvaro-$version-$arch.msi' Property | grep -q '^ARPCONTACT'"
-  check "$arch: the Run values" [ "$(table Registry "$arch" | grep -c 'CurrentVersion\\Run')" -eq 2 ]
+  check "$arch: the Run values: the viewer, the auto-saver by policy, and the feature's" \
+    [ "$(table Registry "$arch" | grep 'CurrentVersion\\Run' | cut -f4 | sort | tr '\n' ' ')" = "Kelvaro KelvaroAutosave KelvaroAutosavePolicy " ]
+  check "$arch: the version that deployment tools detect" bash -c \
+    "msiinfo export '$dist/kelvaro-$version-$arch.msi' Registry | tr -d '\r' | grep -q 'Software.Kelvaro.Version.$version'"
   check "$arch: Keep every snapshot, off by default" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' Feature | grep -q 'Autosave.*Keep every snapshot.*1000'"
   check "$arch: stop, grant, take back, forget, their undoing and committing, the install's id, start; the README's path for Add/Remove" \
@@ -222,6 +246,19 @@ check "x86 refuses 64-bit Windows, naming the x64 package" bash -c \
   "msiinfo export '$dist/kelvaro-$version-x86.msi' LaunchCondition | grep -q 'NOT VersionNT64.*kelvaro-$version-x64.msi'"
 check "x64 has no such condition" bash -c \
   "! msiinfo export '$dist/kelvaro-$version-x64.msi' LaunchCondition 2>/dev/null | grep -q VersionNT64"
+# msiexec ends a refused launch condition in 1603, and only the message
+# tells them apart: the README's table gives each package's messages as
+# they stand (Wine's log leaves them out, so the table is read here).
+documented_conditions() {
+  local message
+  while IFS=$'\t' read -r _ message; do
+    message=${message//kelvaro-$version-/kelvaro-VERSION-}
+    grep -qF "| \"$message\" |" "$root/README.md" || { echo "not in the README: $message"; return 1; }
+  done < <(msiinfo export "$dist/kelvaro-$version-$1.msi" LaunchCondition | tr -d '\r' | tail -n +4)
+}
+for arch in x86 x64; do
+  check "$arch: the README gives each launch condition's message beside 1603" documented_conditions "$arch"
+done
 
 "$root/scripts/wine-bench" run "$0" --bench || failures=$((failures + 1))
 
@@ -276,6 +313,13 @@ KELVARO_WINEPREFIX=$root/build/wineprefix-install "$root/scripts/wine-bench" run
   "$root/tests/dist/installer_test.sh" "$dist/kelvaro-$version-x64.msi" \
   "$work/newer/kelvaro-$newer-x64.msi" "$newer" "$work/card.raw" \
   "$dist/kelvaro-$version-x86.msi" "$root/build/win64/tests/key_security.exe" ||
+  failures=$((failures + 1))
+
+# What the instructions tell an administrator to run, run.
+rm -rf "$root/build/wineprefix-commands"
+KELVARO_WINEPREFIX=$root/build/wineprefix-commands "$root/scripts/wine-bench" run \
+  "$root/tests/dist/documented_commands_test.sh" "$dist/kelvaro-$version-x64.msi" \
+  "$dist/PRODUCTCODES" "$root/README.md" "$work/win64/README.txt" ||
   failures=$((failures + 1))
 
 echo "dist tests: $passes passed here, $failures failed"

@@ -35,15 +35,6 @@ one_entry_of() {
 viewer_pid() { pgrep -f 'Kelvaro\\kelvaro.exe' | head -n 1; }
 files() { (cd "$dir" 2>/dev/null && ls | sort | tr '\n' ' '); }
 not_running() { ! running "$1"; }
-# Runs a check every half second, for up to 30 s.
-eventually() {
-  local i
-  for i in $(seq 60); do
-    "$@" && return 0
-    sleep 0.5
-  done
-  return 1
-}
 # A process that ended may linger as a zombie, which kill -0 still finds.
 not_running_pid() { [ -n "$1" ] && ! pgrep -f 'Kelvaro\\kelvaro.exe' | grep -qx "$1"; }
 no_run_value() { ! run_value "$1"; }
@@ -181,9 +172,14 @@ check "the vendor key limits what users get on keys they make there" bash -c \
 # Wine's msiexec /fa reinstalls files but runs no custom action; a change
 # of features is the maintenance transaction it does run them in.
 keys set "$camera_key" "$default_list"
-check "the installed files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe sdk " ]
+check "the installed files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe policy sdk " ]
 check "Run value Kelvaro" run_value Kelvaro
 check "Run value KelvaroAutosave" run_value KelvaroAutosave
+check "Run value KelvaroAutosavePolicy" run_value KelvaroAutosavePolicy
+installed_version() {
+  w reg query 'HKLM\Software\Kelvaro' /v Version 2>/dev/null | tr -d '\r' | grep -q "Version.*REG_SZ.*$1$"
+}
+check "the detection rule's value: HKLM\Software\Kelvaro Version" installed_version "$(cat "$root/VERSION")"
 check "Add/Remove Programs entry" listed
 # The entry's values, whichever side of DisplayName they sort on.
 arp() { w reg query "$uninstall_key" /s 2>/dev/null | tr -d '\r' | grep -B30 -A30 "DisplayName.*REG_SZ.*Kelvaro$"; }
@@ -253,8 +249,13 @@ check "the upgrade started the owner's auto-saver again" eventually new_autosave
 check "one Add/Remove Programs entry, of version $newer_version" one_entry_of "$newer_version"
 check "the old viewer ended" not_running_pid "$old_viewer"
 check "the new viewer was started" camsim wait-viewer --timeout 30000
-check "the upgraded files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe sdk " ]
+check "the upgraded files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe policy sdk " ]
 check "the grants survive the upgrade" granted_exactly
+# The older package over the newer: its launch condition refuses, with
+# 1603 (the exit status's low byte under Wine).
+w msiexec /i "$(windows_path "$msi")" /qn /norestart >/dev/null 2>&1
+check "a downgrade exits 1603" [ $? -eq $((1603 % 256)) ]
+check "and the newer stays" one_entry_of "$newer_version"
 
 no_run_copy() { ! w reg query 'HKCU\Software\Kelvaro' /v RunValueBeforeUninstall >/dev/null 2>&1; }
 # Wine removes the older product of an upgrade as a plain REMOVE=ALL,
@@ -277,6 +278,8 @@ check "the auto-saver ended" not_running kelvaro-autosave.exe
 check "no files left" [ ! -e "$dir" ]
 check "no Run value Kelvaro left" no_run_value Kelvaro
 check "no Run value KelvaroAutosave left" no_run_value KelvaroAutosave
+check "no Run value KelvaroAutosavePolicy left" no_run_value KelvaroAutosavePolicy
+check "no detection value left" bash -c "! '$KELVARO_WINE64' reg query 'HKLM\\Software\\Kelvaro' /v Version >/dev/null 2>&1"
 check "no Add/Remove Programs entry left" not_listed
 check "the uninstalling user's own Run value went with it" bash -c "! '$KELVARO_WINE64' reg query '$user_run_key' /v KelvaroAutosave >/dev/null 2>&1"
 check "with no opt-out recorded" bash -c "! '$KELVARO_WINE64' reg query 'HKCU\\Software\\Kelvaro' /v AutosaveOff >/dev/null 2>&1"
@@ -318,8 +321,8 @@ w "$build_grant" --revoke >/dev/null 2>&1
 check "so does the revoke" victim_stays
 
 x86_dir="$WINEPREFIX/drive_c/Program Files (x86)/Kelvaro"
-w msiexec /i "$(windows_path "$x86")" /qn
-check "the x86 package refuses 64-bit Windows" [ $? -ne 0 ]
+w msiexec /i "$(windows_path "$x86")" /qn /norestart
+check "the x86 package refuses 64-bit Windows with 1603" [ $? -eq $((1603 % 256)) ]
 check "and leaves nothing behind" bash -c "[ ! -e '$x86_dir' ] && [ ! -e '$dir' ]"
 check "and no Add/Remove Programs entry" not_listed
 

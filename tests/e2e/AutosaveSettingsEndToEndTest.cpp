@@ -340,3 +340,134 @@ TEST_F(Autosave, CopyEachSnapshotPutsTheViewersBitmapOnTheClipboard) {
     CloseClipboard();
     ExpectFiles({bitmap, ViewerBitmap(next)});
 }
+
+namespace {
+
+// An administrator's machine policy for the test's length: the values
+// Group Policy would write under HKLM\SOFTWARE\Policies\Kelvaro.
+class MachinePolicy {
+public:
+    MachinePolicy() {
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Policies\\Kelvaro", 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &m_key, nullptr);
+    }
+    ~MachinePolicy() {
+        if (m_key != nullptr) {
+            RegCloseKey(m_key);
+        }
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Policies\\Kelvaro");
+    }
+    MachinePolicy(const MachinePolicy&) = delete;
+    MachinePolicy& operator=(const MachinePolicy&) = delete;
+
+    bool Set(const char* name, DWORD type, const std::string& text) {
+        return RegSetValueExA(m_key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                              static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+    }
+    bool Set(const char* name, DWORD number) {
+        return RegSetValueExA(m_key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                              sizeof number) == ERROR_SUCCESS;
+    }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+std::string EnvironmentValue(const char* name) {
+    char value[256] = {};
+    GetEnvironmentVariableA(name, value, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+// A fleet's policy sets the folder (one for each user, by a variable) and
+// the format over the owner's own PNG elsewhere: the next snapshot is a
+// JPEG there, the settings window shows both fields locked, and a policy
+// value of the wrong kind is named in the log while the owner's own
+// choice applies.
+TEST_F(Autosave, AMachinePolicyWinsOverTheOwnersChoiceAndLocksItsFields) {
+    ForgetTheOwnersChoice();
+    const std::string own = folder + "\\own";
+    EmptyFolder(own);
+    HKEY settings = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelvaro", 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &settings, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(settings, "Folder", 0, REG_SZ, reinterpret_cast<const BYTE*>(own.c_str()),
+                   static_cast<DWORD>(own.size() + 1));
+    RegSetValueExA(settings, "Format", 0, REG_SZ, reinterpret_cast<const BYTE*>("png"), 4);
+    RegCloseKey(settings);
+
+    MachinePolicy policy;
+    const std::string share = folder + "\\share-" + EnvironmentValue("USERNAME");
+    EmptyFolder(share);
+    ASSERT_TRUE(policy.Set("Folder", REG_EXPAND_SZ, folder + "\\share-%USERNAME%"));
+    ASSERT_TRUE(policy.Set("Format", REG_SZ, "jpg"));
+    ASSERT_TRUE(policy.Set("JpegQuality", REG_SZ, "90"));
+
+    m_client = StartProcess("\"" + m_autosave + "\"");
+    ASSERT_TRUE(WaitFor([] { return Registered(); }, 15000));
+    EXPECT_TRUE(
+        Logged("the policy HKLM\\SOFTWARE\\Policies\\Kelvaro\\JpegQuality is stored as "
+               "text (REG_SZ), not as a number (REG_DWORD); the next source applies"));
+    EXPECT_TRUE(Logged("started: saving jpg (quality 95) files named \"Snapshot %Y-%m-%d "));
+    EXPECT_TRUE(Logged(" into " + share));
+
+    Burst({VgaRaw(RAW_FORMAT_RGB24, 640, 480, 17)});
+    ASSERT_TRUE(WaitFor([&] { return Pictures(share).size() == 1; }, 15000));
+    const std::string saved = Pictures(share)[0];
+    EXPECT_EQ(saved.substr(saved.size() - 4), ".jpg") << saved;
+    const std::vector<uint8_t> jpeg = ReadMovedFile(share + "\\" + saved);
+    ASSERT_GE(jpeg.size(), 2u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    EXPECT_EQ(Pictures(own).size(), 0u);
+
+    PostMessageW(TrayWindow(), WM_COMMAND, 3, 0);  // "Settings..."
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = SettingsWindow()) != nullptr; }, 10000));
+    EXPECT_EQ(ItemText(dialog, IDC_SETTINGS_FOLDER), share);
+    for (const int locked : {IDC_SETTINGS_FOLDER, IDC_SETTINGS_BROWSE, IDC_SETTINGS_FORMAT}) {
+        EXPECT_FALSE(IsWindowEnabled(Item(dialog, locked))) << locked;
+    }
+    EXPECT_TRUE(IsWindowEnabled(Item(dialog, IDC_SETTINGS_QUALITY))) << "the policy's was unusable";
+    EXPECT_TRUE(IsWindowEnabled(Item(dialog, IDC_SETTINGS_NAME)));
+    EXPECT_TRUE(IsWindowVisible(Item(dialog, IDC_SETTINGS_POLICY)));
+    EXPECT_EQ(ItemText(dialog, IDC_SETTINGS_POLICY), "Set by your administrator");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([] { return SettingsWindow() == nullptr; }, 5000));
+    EXPECT_EQ(UserValue("Software\\Kelvaro", "Folder"), own) << "the policy's folder was stored";
+    EXPECT_EQ(UserValue("Software\\Kelvaro", "Format"), "png");
+}
+
+// "Keep every snapshot" by policy: off keeps the auto-saver from starting
+// whatever the owner's Run value says, and refuses --autostart with the
+// reason; on starts it from the installer's Run value for everyone, over
+// the owner's opt-out, which no policy otherwise has that value start.
+TEST_F(Autosave, APolicysKeepEverySnapshotDecidesWhetherTheAutosaverStarts) {
+    ForgetTheOwnersChoice();
+    EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --logon-by-policy"), 0);
+    EXPECT_FALSE(Registered()) << "started with no policy";
+    {
+        MachinePolicy policy;
+        ASSERT_TRUE(policy.Set("KeepEverySnapshot", DWORD{0}));
+        EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --autostart on"), 1);
+        EXPECT_EQ(UserValue(kUserRun, "KelvaroAutosave"), "missing");
+        EXPECT_EQ(RunProcess("\"" + m_autosave + "\""), 0);
+        EXPECT_TRUE(
+            Logged("not started: your administrator's policy turns keeping every "
+                   "snapshot off"));
+        EXPECT_FALSE(Registered());
+    }
+    ASSERT_EQ(RunProcess("\"" + m_autosave + "\" --autostart off"), 0);
+    EXPECT_EQ(UserValue("Software\\Kelvaro", "AutosaveOff"), "1");
+    MachinePolicy policy;
+    ASSERT_TRUE(policy.Set("KeepEverySnapshot", DWORD{1}));
+    ASSERT_TRUE(policy.Set("Folder", REG_SZ, folder));
+    m_client = StartProcess("\"" + m_autosave + "\" --logon-by-policy");
+    ASSERT_TRUE(WaitFor([] { return Registered(); }, 15000))
+        << "the policy's logon did not start it";
+    Burst({VgaRaw(RAW_FORMAT_I420, 640, 480, 23)});
+    EXPECT_TRUE(WaitFor([&] { return Pictures(folder).size() == 1; }, 15000));
+}

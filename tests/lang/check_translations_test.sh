@@ -7,11 +7,8 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$1
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+checker=$root/scripts/check-translations
+source "$root/tests/support/checker_cases.sh"
 
 copy() {
   rm -rf "$work" && mkdir -p "$work/res" "$work/autosave/win32" "$work/tools/kelvaro-show"
@@ -21,14 +18,6 @@ copy() {
   cp -r "$root/lang" "$work/"
 }
 
-# expect NAME EXIT TEXT: the check's exit code and a text of its output.
-expect() {
-  local output status
-  output=$("$root/scripts/check-translations" --root "$work" 2>&1)
-  status=$?
-  [ "$status" -eq "$2" ] || fail "$1: exit $status, expected $2 ($output)"
-  [[ "$output" == *"$3"* ]] || fail "$1: the output lacks '$3': $output"
-}
 
 copy
 expect "the tree as it is" 0 "5 languages hold every text of the English"
@@ -49,5 +38,4 @@ copy
 rm "$work/lang/es/glossary.md"
 expect "a glossary missing" 1 "lang/es/glossary.md is missing"
 
-[ "$failures" -eq 0 ] && echo "check-translations: every case as expected"
-exit $((failures > 0))
+finish
