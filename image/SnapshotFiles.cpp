@@ -12,8 +12,9 @@
 
 namespace {
 
+// A `path` of "" names no file: the reason is the why alone.
 SnapshotFileResult Failed(int code, const std::string& path, const std::string& why) {
-    return {code, path + ": " + why};
+    return {code, path.empty() ? why : path + ": " + why};
 }
 
 SnapshotFileResult TooLargeForPng(const std::string& path, PictureSize size) {

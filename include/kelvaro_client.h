@@ -1,6 +1,8 @@
 /* kelvaro_client.h: the names and numbers a custom snapshot client of the
- * Kelvaro viewer uses, for C (C99) and any language that reads C headers.
- * docs/client-protocol.md says who writes what, and when.
+ * Kelvaro viewer uses, for C (C99), C++ and any language that reads C
+ * headers; each is defined here alone (kelvaro_raw.h includes this file).
+ * docs/client-protocol.md says who writes what, and when; this header
+ * follows its version, KELVARO_CLIENT_PROTOCOL_VERSION_MAJOR and _MINOR.
  *
  * Every key is under HKEY_LOCAL_MACHINE, in the native registry view: a
  * 32-bit client on 64-bit Windows opens it with KEY_WOW64_64KEY. The event
@@ -10,11 +12,20 @@
 
 #include <stdint.h>
 
+/* The version of docs/client-protocol.md that this header follows. A minor
+ * version only adds names and values; nothing here changes meaning. */
+#define KELVARO_CLIENT_PROTOCOL_VERSION_MAJOR 1
+#define KELVARO_CLIENT_PROTOCOL_VERSION_MINOR 1
+
 /* The camera driver's key and the values a client reads there. */
 #define KELVARO_CAMERA_KEY "SOFTWARE\\Quelbrin\\ORBEX\\VXRA862"
 #define KELVARO_SNAPSHOT_STATUS_VALUE "SnapShotStatus" /* REG_DWORD */
 #define KELVARO_USB_CONNECT_VALUE "USB_ConnectOk"      /* REG_DWORD */
 #define KELVARO_DRIVER_DESC_VALUE "DriverDesc"         /* REG_SZ */
+
+/* The camera's USB_ConnectOk. */
+#define KELVARO_USB_CONNECTED 55
+#define KELVARO_USB_DISCONNECTED 0
 
 /* The camera's SnapShotStatus. */
 #define KELVARO_STATUS_CLEARED 0      /* no camera, or nothing pending */
@@ -26,9 +37,12 @@
  * included, fits in KELVARO_CLIENT_KEY_NAME_BYTES with its terminating 0. */
 #define KELVARO_CLIENT_KEY_PREFIX "SOFTWARE\\Quelbrin\\"
 #define KELVARO_CLIENT_KEY_NAME_BYTES 260
-#define KELVARO_CUSTOM_CLIENT_VALUE "SnapshotCustomClient" /* REG_DWORD: 1 registered */
-#define KELVARO_CLIENT_STATUS_VALUE "SnapshotStatus"       /* REG_DWORD */
-#define KELVARO_CLIENT_SNAPSHOT_READY 1 /* the viewer handed a snapshot on; answer 0 */
+#define KELVARO_CUSTOM_CLIENT_VALUE "SnapshotCustomClient" /* REG_DWORD */
+#define KELVARO_CLIENT_REGISTERED 1      /* a client takes the snapshots */
+#define KELVARO_CLIENT_NOT_REGISTERED 0  /* the viewer shows them */
+#define KELVARO_CLIENT_STATUS_VALUE "SnapshotStatus" /* REG_DWORD */
+#define KELVARO_CLIENT_SNAPSHOT_READY 1 /* the viewer handed a snapshot on */
+#define KELVARO_CLIENT_SNAPSHOT_TAKEN 0 /* the client's answer, once it has read the file */
 
 /* The raw snapshot file the driver writes. */
 #define KELVARO_RAW_SNAPSHOT_PATH "C:\\VXRA862.RAW"

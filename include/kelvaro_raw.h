@@ -1,17 +1,46 @@
 /* kelvaro_raw.h: the Kelvaro viewer's decoding of the camera's raw snapshot
  * file, as a library with a C interface (kelvaro_raw.dll with its import
- * library on Windows, libkelvaro_raw.so on Linux). Its pixels are the ones
- * the viewer shows and `kelvaro-raw convert` writes, to the byte.
+ * library on Windows, libkelvaro_raw.so.1 on Linux), for C99 and C++. Its
+ * pixels are the ones the viewer shows and `kelvaro-raw convert` writes, to
+ * the byte.
  *
  * The functions are cdecl, exported undecorated, and safe to call from any
  * number of threads at once; none raises an exception or crashes on a bad
  * file. Each returns KELVARO_RAW_OK or an error code, which
- * kelvaro_raw_error_text() names. Paths are UTF-8. */
+ * kelvaro_raw_error_text() names, and kelvaro_raw_last_reason() says why in
+ * kelvaro-raw's words. Paths are UTF-8.
+ *
+ * Versions. The library has a version of its own, MAJOR.MINOR.PATCH, below
+ * (Kelvaro's is kelvaro_raw_version()'s). Within a major version the
+ * interface only grows: a minor version may add functions, constants and
+ * error codes, and a patch changes no interface at all. No function, struct
+ * layout, constant or calling convention changes or goes away before the
+ * next major version, which comes as libkelvaro_raw.so.2 and a DLL of
+ * another name. So a client built against 1.x runs with any library 1.y,
+ * y >= x, and checks the library it loaded with
+ * kelvaro_raw_library_version() >= KELVARO_RAW_VERSION_NUM(1, x, 0). */
 #ifndef KELVARO_RAW_H
 #define KELVARO_RAW_H
 
 #include <stddef.h>
 #include <stdint.h>
+
+/* The raw file's formats, and the protocol's names and numbers. */
+#include "kelvaro_client.h"
+
+#define KELVARO_RAW_VERSION_MAJOR 1
+#define KELVARO_RAW_VERSION_MINOR 0
+#define KELVARO_RAW_VERSION_PATCH 0
+/* A version as one number, ordered as versions are: 1.2.3 is 1002003. */
+#define KELVARO_RAW_VERSION_NUM(major, minor, patch) \
+    ((major) * 1000000 + (minor) * 1000 + (patch))
+/* The version of this header. */
+#define KELVARO_RAW_VERSION \
+    KELVARO_RAW_VERSION_NUM(KELVARO_RAW_VERSION_MAJOR, KELVARO_RAW_VERSION_MINOR, \
+                            KELVARO_RAW_VERSION_PATCH)
+/* Whether this header is of that version or later, for #if. */
+#define KELVARO_RAW_VERSION_AT_LEAST(major, minor, patch) \
+    (KELVARO_RAW_VERSION >= KELVARO_RAW_VERSION_NUM(major, minor, patch))
 
 /* Exported by the .def file on Windows, by visibility elsewhere. */
 #ifdef _WIN32
@@ -41,7 +70,7 @@ extern "C" {
 
 /* What a raw file's header says, and what the viewer shows of it. */
 typedef struct kelvaro_raw_facts {
-    int32_t format; /* KELVARO_RAW_FORMAT_RGB24 0 or KELVARO_RAW_FORMAT_I420 1 */
+    int32_t format; /* KELVARO_RAW_FORMAT_RGB24 or KELVARO_RAW_FORMAT_I420 */
     int32_t width;  /* the payload's picture */
     int32_t height;
     int32_t shown_width; /* the picture shown: enlarged, or the payload's */
@@ -79,7 +108,19 @@ KELVARO_RAW_API void KELVARO_RAW_CALL kelvaro_raw_free_picture(kelvaro_raw_pictu
  * error"; never null. */
 KELVARO_RAW_API const char* KELVARO_RAW_CALL kelvaro_raw_error_text(int code);
 
-/* The library's version, "MAJOR.MINOR.PATCH", Kelvaro's own. */
+/* Why this thread's last call of the functions above failed, in the words
+ * `kelvaro-raw` uses: for a file, its path, ": " and the reason
+ * ("C:\VXRA862.RAW: the file ends before its payload does"); for bytes in
+ * memory, the reason alone; "" after a success. UTF-8, never null, valid
+ * until this thread's next call. Since 1.0. */
+KELVARO_RAW_API const char* KELVARO_RAW_CALL kelvaro_raw_last_reason(void);
+
+/* The version of the library loaded, KELVARO_RAW_VERSION_NUM(MAJOR, MINOR,
+ * PATCH) of the header it was built with. Since 1.0. */
+KELVARO_RAW_API int KELVARO_RAW_CALL kelvaro_raw_library_version(void);
+
+/* Kelvaro's version, "MAJOR.MINOR.PATCH", of the release that shipped the
+ * library (not the library's own). */
 KELVARO_RAW_API const char* KELVARO_RAW_CALL kelvaro_raw_version(void);
 
 #ifdef __cplusplus

@@ -1,19 +1,25 @@
 // The C interface of kelvaro_raw over the viewer's pipeline: a raw file's
 // facts from its header, and its picture as the viewer shows it, turned
 // top-down in the byte order asked for. No exception leaves a function.
+// Each call leaves this thread's reason: the words kelvaro-raw prints, from
+// the same image functions.
 #include "include/kelvaro_raw.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "ByteSpanFile.h"
+#include "LastReason.h"
 #include "base/DiskFile.h"
+#include "base/FileException.h"
 #include "image/ImageResult.h"
 #include "image/PixelLayout.h"
 #include "image/RawSnapshotFormat.h"
+#include "image/SnapshotFiles.h"
 #include "image/SnapshotImage.h"
 #include "version.h"
 
@@ -32,10 +38,18 @@ int CodeOfImageResult(int result) {
     }
 }
 
-int FactsOf(CFile& file, kelvaro_raw_facts& facts) {
+// A failed call's code, with its reason left for the thread.
+int Failed(int code, const std::string& reason) {
+    SetLastReason(reason);
+    return code;
+}
+
+// `path` is "" for bytes in memory: the reason then names no file.
+int FactsOf(CFile& file, const std::string& path, kelvaro_raw_facts& facts) {
     const RawFileCheck check = CheckRawSnapshotFile(file);
     if (check.refusal != RawRefusal::none) {
-        return KELVARO_RAW_REFUSED;
+        const std::string why = DescribeRawRefusal(check.refusal);
+        return Failed(KELVARO_RAW_REFUSED, path.empty() ? why : path + ": " + why);
     }
     facts.format = check.plan.format;
     facts.width = check.plan.width;
@@ -65,38 +79,51 @@ void CopyTopDown(const CSnapshotImage& image, PictureSize size, int byteOrder, u
     }
 }
 
-int Decode(CFile& file, int byteOrder, kelvaro_raw_picture& picture) {
+int Decode(CFile& file, const std::string& path, int byteOrder, kelvaro_raw_picture& picture) {
     CSnapshotImage image(PictureSize{kEnlargeableWidth, kEnlargeableHeight});
-    const int loaded = image.LoadRaw(file);
-    if (loaded != IMG_OK) {
-        return CodeOfImageResult(loaded);
+    const SnapshotFileResult loaded = LoadRawSnapshot(image, file, path);
+    if (!loaded.Ok()) {
+        return Failed(CodeOfImageResult(loaded.code), loaded.reason);
     }
     PictureSize size = {};
     image.GetSize(size);
     const uint32_t bytes = ImageSize(size.cx, size.cy);
     auto* pixels = static_cast<uint8_t*>(std::malloc(bytes == 0 ? 1 : bytes));
     if (pixels == nullptr) {
-        return KELVARO_RAW_NO_MEMORY;
+        return Failed(KELVARO_RAW_NO_MEMORY, DescribeImageResult(IMG_NO_MEMORY));
     }
     CopyTopDown(image, size, byteOrder, pixels);
     picture = {size.cx, size.cy, static_cast<int32_t>(RowStride(size.cx)), byteOrder, pixels};
     return KELVARO_RAW_OK;
 }
 
-// Runs a step that reads a file, turning what it raises into a code.
+// Runs a call's step, with this thread's reason cleared first and what the
+// step raises turned into a code and its reason.
 template <typename Step>
 int Guarded(Step step) {
+    SetLastReason("");
     try {
         return step();
+    } catch (const CFileException& e) {
+        return Failed(KELVARO_RAW_READ_ERROR, e.what());
     } catch (const std::bad_alloc&) {
-        return KELVARO_RAW_NO_MEMORY;
+        return Failed(KELVARO_RAW_NO_MEMORY, DescribeImageResult(IMG_NO_MEMORY));
     } catch (...) {
-        return KELVARO_RAW_READ_ERROR;
+        return Failed(KELVARO_RAW_READ_ERROR, "the file can't be read");
     }
+}
+
+int BadArgument(const char* why) {
+    return Failed(KELVARO_RAW_BAD_ARGUMENT, why);
 }
 
 bool KnownOrder(int byteOrder) {
     return byteOrder == KELVARO_RAW_BGR || byteOrder == KELVARO_RAW_RGB;
+}
+
+std::string UnknownOrder(int byteOrder) {
+    return "an unknown byte order, " + std::to_string(byteOrder) +
+           " (KELVARO_RAW_BGR 0 or KELVARO_RAW_RGB 1)";
 }
 
 }  // namespace
@@ -106,21 +133,23 @@ extern "C" {
 int KELVARO_RAW_CALL kelvaro_raw_facts_of(const void* bytes, size_t size,
                                           kelvaro_raw_facts* facts) {
     if (bytes == nullptr || facts == nullptr) {
-        return KELVARO_RAW_BAD_ARGUMENT;
+        return BadArgument(bytes == nullptr ? "no bytes (a null pointer)"
+                                            : "no facts to fill (a null pointer)");
     }
     return Guarded([&] {
         ByteSpanFile file(static_cast<const uint8_t*>(bytes), size);
-        return FactsOf(file, *facts);
+        return FactsOf(file, "", *facts);
     });
 }
 
 int KELVARO_RAW_CALL kelvaro_raw_facts_of_file(const char* path, kelvaro_raw_facts* facts) {
     if (path == nullptr || facts == nullptr) {
-        return KELVARO_RAW_BAD_ARGUMENT;
+        return BadArgument(path == nullptr ? "no path (a null pointer)"
+                                           : "no facts to fill (a null pointer)");
     }
     return Guarded([&] {
         CDiskFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
-        return FactsOf(file, *facts);
+        return FactsOf(file, path, *facts);
     });
 }
 
@@ -129,12 +158,16 @@ int KELVARO_RAW_CALL kelvaro_raw_decode(const void* bytes, size_t size, int byte
     if (picture != nullptr) {
         *picture = {};
     }
-    if (bytes == nullptr || picture == nullptr || !KnownOrder(byte_order)) {
-        return KELVARO_RAW_BAD_ARGUMENT;
+    if (bytes == nullptr || picture == nullptr) {
+        return BadArgument(bytes == nullptr ? "no bytes (a null pointer)"
+                                            : "no picture to fill (a null pointer)");
+    }
+    if (!KnownOrder(byte_order)) {
+        return BadArgument(UnknownOrder(byte_order).c_str());
     }
     return Guarded([&] {
         ByteSpanFile file(static_cast<const uint8_t*>(bytes), size);
-        return Decode(file, byte_order, *picture);
+        return Decode(file, "", byte_order, *picture);
     });
 }
 
@@ -143,12 +176,16 @@ int KELVARO_RAW_CALL kelvaro_raw_decode_file(const char* path, int byte_order,
     if (picture != nullptr) {
         *picture = {};
     }
-    if (path == nullptr || picture == nullptr || !KnownOrder(byte_order)) {
-        return KELVARO_RAW_BAD_ARGUMENT;
+    if (path == nullptr || picture == nullptr) {
+        return BadArgument(path == nullptr ? "no path (a null pointer)"
+                                           : "no picture to fill (a null pointer)");
+    }
+    if (!KnownOrder(byte_order)) {
+        return BadArgument(UnknownOrder(byte_order).c_str());
     }
     return Guarded([&] {
         CDiskFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
-        return Decode(file, byte_order, *picture);
+        return Decode(file, path, byte_order, *picture);
     });
 }
 
@@ -175,6 +212,14 @@ const char* KELVARO_RAW_CALL kelvaro_raw_error_text(int code) {
         default:
             return "unknown error";
     }
+}
+
+const char* KELVARO_RAW_CALL kelvaro_raw_last_reason(void) {
+    return LastReason();
+}
+
+int KELVARO_RAW_CALL kelvaro_raw_library_version(void) {
+    return KELVARO_RAW_VERSION;
 }
 
 const char* KELVARO_RAW_CALL kelvaro_raw_version(void) {

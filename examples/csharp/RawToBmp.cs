@@ -4,7 +4,7 @@
 //   RawToBmp IN.raw OUT.bmp
 // On Windows kelvaro_raw.dll of the process's architecture (x86 for a
 // 32-bit process) goes beside the program; elsewhere libkelvaro_raw.so on
-// the library path.
+// the library path. A refused file is named with the library's reason.
 // Build: mcs RawToBmp.cs (Mono), or csc RawToBmp.cs (Visual Studio; not tested here)
 using System;
 using System.IO;
@@ -37,9 +37,26 @@ static class KelvaroRaw
     [DllImport("kelvaro_raw", CallingConvention = CallingConvention.Cdecl)]
     public static extern IntPtr kelvaro_raw_error_text(int code);
 
+    // Why this thread's last call failed, in kelvaro-raw's words (UTF-8).
+    [DllImport("kelvaro_raw", CallingConvention = CallingConvention.Cdecl)]
+    public static extern IntPtr kelvaro_raw_last_reason();
+
     public static byte[] Utf8Path(string path)
     {
         return Encoding.UTF8.GetBytes(path + "\0");
+    }
+
+    // A text the library returns: UTF-8, ended by a zero byte.
+    public static string Utf8Text(IntPtr text)
+    {
+        int length = 0;
+        while (Marshal.ReadByte(text, length) != 0)
+        {
+            ++length;
+        }
+        byte[] bytes = new byte[length];
+        Marshal.Copy(text, bytes, 0, length);
+        return Encoding.UTF8.GetString(bytes);
     }
 }
 
@@ -84,8 +101,9 @@ static class RawToBmp
                                                       out picture);
         if (code != KelvaroRaw.Ok)
         {
-            Console.Error.WriteLine("RawToBmp: {0}: {1}", args[0],
-                                    Marshal.PtrToStringAnsi(KelvaroRaw.kelvaro_raw_error_text(code)));
+            Console.Error.WriteLine("RawToBmp: {0} ({1})",
+                                    KelvaroRaw.Utf8Text(KelvaroRaw.kelvaro_raw_last_reason()),
+                                    KelvaroRaw.Utf8Text(KelvaroRaw.kelvaro_raw_error_text(code)));
             return 1;
         }
         try

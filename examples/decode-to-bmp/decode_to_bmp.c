@@ -4,8 +4,11 @@
  *   decode_to_bmp IN.raw OUT.bmp
  * kelvaro_raw.dll must be beside the program (or on the PATH). Build, with
  * the kit's include folder and the import library of the same architecture:
- *   x86_64-w64-mingw32-gcc -I../../include decode_to_bmp.c kelvaro_raw.lib -o decode_to_bmp.exe
- *   cl /I..\..\include decode_to_bmp.c kelvaro_raw.lib   (Visual Studio; not tested here) */
+ *   x86_64-w64-mingw32-gcc -I../../include decode_to_bmp.c ../../lib/x64/kelvaro_raw.lib
+ *   cl /I..\..\include decode_to_bmp.c ..\..\lib\x64\kelvaro_raw.lib   (Visual Studio)
+ * or with CMake: find_package(KelvaroRaw 1.0 REQUIRED), with the kit's folder
+ * on CMAKE_PREFIX_PATH, and target_link_libraries(app KelvaroRaw::kelvaro_raw).
+ * On Linux: cc decode_to_bmp.c $(pkg-config --cflags --libs kelvaro_raw). */
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -59,14 +62,16 @@ static int Save(const kelvaro_raw_picture* picture, const char* path) {
 
 int main(int argc, char** argv) {
     kelvaro_raw_picture picture;
-    int code;
+    int code, version;
     if (argc != 3) {
         fprintf(stderr, "usage: decode_to_bmp IN.raw OUT.bmp\n");
         return 2;
     }
     code = kelvaro_raw_decode_file(argv[1], KELVARO_RAW_BGR, &picture);
     if (code != KELVARO_RAW_OK) {
-        fprintf(stderr, "decode_to_bmp: %s: %s\n", argv[1], kelvaro_raw_error_text(code));
+        /* The reason names the file, in kelvaro-raw's words. */
+        fprintf(stderr, "decode_to_bmp: %s (%s)\n", kelvaro_raw_last_reason(),
+                kelvaro_raw_error_text(code));
         return 1;
     }
     if (!Save(&picture, argv[2])) {
@@ -74,8 +79,10 @@ int main(int argc, char** argv) {
         kelvaro_raw_free_picture(&picture);
         return 1;
     }
-    printf("decode_to_bmp: %s, %d x %d (kelvaro_raw %s)\n", argv[2], (int)picture.width,
-           (int)picture.height, kelvaro_raw_version());
+    version = kelvaro_raw_library_version();
+    printf("decode_to_bmp: %s, %d x %d (kelvaro_raw %d.%d.%d, of Kelvaro %s)\n", argv[2],
+           (int)picture.width, (int)picture.height, version / 1000000, version / 1000 % 1000,
+           version % 1000, kelvaro_raw_version());
     kelvaro_raw_free_picture(&picture);
     return 0;
 }

@@ -5,7 +5,8 @@ library alone: ctypes, zlib, struct).
     python3 raw_to_png.py IN.raw OUT.png
 The library is taken from the environment variable KELVARO_RAW_LIBRARY
 when it names one, else from beside this file (kelvaro_raw.dll on
-Windows, libkelvaro_raw.so elsewhere). A 32-bit Python needs the x86 DLL."""
+Windows, libkelvaro_raw.so.1 elsewhere: the major version 1 that this
+sample is written for). A 32-bit Python needs the x86 DLL."""
 import ctypes
 import os
 import struct
@@ -13,6 +14,11 @@ import sys
 import zlib
 
 KELVARO_RAW_RGB = 1
+
+
+def KELVARO_RAW_VERSION_NUM(major, minor, patch):
+    """A version as kelvaro_raw_library_version() returns it."""
+    return major * 1000000 + minor * 1000 + patch
 
 
 class Picture(ctypes.Structure):
@@ -25,13 +31,18 @@ class Picture(ctypes.Structure):
 def load_library():
     path = os.environ.get("KELVARO_RAW_LIBRARY")
     if not path:
-        name = "kelvaro_raw.dll" if os.name == "nt" else "libkelvaro_raw.so"
+        name = "kelvaro_raw.dll" if os.name == "nt" else "libkelvaro_raw.so.1"
         path = os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
     library = ctypes.CDLL(path)
     library.kelvaro_raw_decode_file.argtypes = [ctypes.c_char_p, ctypes.c_int,
                                                 ctypes.POINTER(Picture)]
     library.kelvaro_raw_free_picture.argtypes = [ctypes.POINTER(Picture)]
     library.kelvaro_raw_error_text.restype = ctypes.c_char_p
+    library.kelvaro_raw_last_reason.restype = ctypes.c_char_p
+    library.kelvaro_raw_library_version.restype = ctypes.c_int
+    # kelvaro_raw_last_reason came with 1.0: an older library lacks it.
+    if library.kelvaro_raw_library_version() < KELVARO_RAW_VERSION_NUM(1, 0, 0):
+        raise OSError("%s is older than kelvaro_raw 1.0" % path)
     return library
 
 
@@ -52,14 +63,21 @@ def main():
     if len(sys.argv) != 3:
         print("usage: python3 raw_to_png.py IN.raw OUT.png", file=sys.stderr)
         return 2
-    library = load_library()
+    try:
+        library = load_library()
+    except OSError as error:
+        print("raw_to_png: cannot load kelvaro_raw: %s" % error, file=sys.stderr)
+        return 1
     picture = Picture()
     code = library.kelvaro_raw_decode_file(sys.argv[1].encode("utf-8"), KELVARO_RAW_RGB,
                                            ctypes.byref(picture))
     if code != 0:
-        print("raw_to_png: %s: %s" % (sys.argv[1], library.kelvaro_raw_error_text(code).decode()),
+        # The library's reason names the file, in kelvaro-raw's words.
+        print("raw_to_png: %s (%s)" % (library.kelvaro_raw_last_reason().decode("utf-8"),
+                                       library.kelvaro_raw_error_text(code).decode()),
               file=sys.stderr)
         return 1
+    width, height = picture.width, picture.height
     try:
         pixels = ctypes.string_at(picture.pixels, picture.stride * picture.height)
         row_bytes = picture.width * 3
@@ -69,7 +87,7 @@ def main():
             out.write(png_bytes(picture.width, picture.height, rows))
     finally:
         library.kelvaro_raw_free_picture(ctypes.byref(picture))
-    print("raw_to_png: %s, %d x %d" % (sys.argv[2], picture.width, picture.height))
+    print("raw_to_png: %s, %d x %d" % (sys.argv[2], width, height))
     return 0
 
 

@@ -36,6 +36,8 @@ TEST(ClientHeader, NamesAndNumbersAreKelvarosOwn) {
     EXPECT_EQ(KELVARO_STATUS_HANDED_ON, camera::kStatusHandedOn);
     EXPECT_EQ(KELVARO_STATUS_NEW_SNAPSHOT, camera::kStatusNewSnapshot);
     EXPECT_EQ(KELVARO_CLIENT_SNAPSHOT_READY, camera::kClientSnapshotReady);
+    EXPECT_EQ(KELVARO_USB_CONNECTED, camera::kConnectedState);
+    EXPECT_EQ(KELVARO_USB_DISCONNECTED, camera::kDisconnectedState);
     EXPECT_EQ(KELVARO_CLIENT_KEY_NAME_BYTES, camera::kClientKeyNameBytes);
     EXPECT_EQ(KELVARO_RAW_FORMAT_RGB24, RAW_FORMAT_RGB24);
     EXPECT_EQ(KELVARO_RAW_FORMAT_I420, RAW_FORMAT_I420);

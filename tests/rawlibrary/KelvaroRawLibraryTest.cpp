@@ -1,7 +1,8 @@
 // kelvaro_raw through its C interface, as a client loads it: its pixels are
 // the viewer's (what kelvaro-raw convert writes as BMP), in either byte
 // order and top-down; its facts are the header's; every refusal comes back
-// as a code with its text; and threads decode at once.
+// as a code with its text and kelvaro-raw's reason; its versions are the
+// header's; and threads decode at once.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "image/PixelLayout.h"
+#include "image/RawSnapshotFormat.h"
 #include "image/SnapshotImage.h"
 #include "include/kelvaro_client.h"
 #include "include/kelvaro_raw.h"
@@ -243,6 +245,150 @@ TEST(KelvaroRawLibrary, APictureOfNoWidthAndAnyHeightIsEmpty) {
     kelvaro_raw_free_picture(&picture);
 }
 
-TEST(KelvaroRawLibrary, SaysItsVersion) {
+// Kelvaro's version, and the library's own, the header's.
+TEST(KelvaroRawLibrary, SaysBothVersions) {
     EXPECT_STREQ(kelvaro_raw_version(), KELVARO_VERSION_TEXT);
+    EXPECT_EQ(kelvaro_raw_library_version(), KELVARO_RAW_VERSION);
+    EXPECT_EQ(KELVARO_RAW_VERSION,
+              KELVARO_RAW_VERSION_NUM(KELVARO_RAW_VERSION_MAJOR, KELVARO_RAW_VERSION_MINOR,
+                                      KELVARO_RAW_VERSION_PATCH));
+    EXPECT_TRUE(KELVARO_RAW_VERSION_AT_LEAST(1, 0, 0));
+    EXPECT_TRUE(KELVARO_RAW_VERSION_AT_LEAST(KELVARO_RAW_VERSION_MAJOR, KELVARO_RAW_VERSION_MINOR,
+                                             KELVARO_RAW_VERSION_PATCH));
+    EXPECT_FALSE(
+        KELVARO_RAW_VERSION_AT_LEAST(KELVARO_RAW_VERSION_MAJOR, KELVARO_RAW_VERSION_MINOR + 1, 0));
+    EXPECT_FALSE(KELVARO_RAW_VERSION_AT_LEAST(KELVARO_RAW_VERSION_MAJOR + 1, 0, 0));
+    EXPECT_LT(KELVARO_RAW_VERSION_NUM(1, 999, 999), KELVARO_RAW_VERSION_NUM(2, 0, 0));
 }
+
+// Each call leaves its own reason: the last failure's, or "" after a
+// success, and each thread its own.
+TEST(KelvaroRawLibrary, TheReasonIsTheLastCallsOfThisThread) {
+    const std::vector<uint8_t> good = VgaRaw(RAW_FORMAT_I420, 640, 480, 3);
+    const std::vector<uint8_t> truncated(good.begin(), good.end() - 1);
+    kelvaro_raw_picture picture;
+    EXPECT_EQ(kelvaro_raw_decode(truncated.data(), truncated.size(), KELVARO_RAW_BGR, &picture),
+              KELVARO_RAW_REFUSED);
+    EXPECT_STREQ(kelvaro_raw_last_reason(), "the file ends before its payload does");
+    std::string other;
+    std::thread([&] {
+        other = kelvaro_raw_last_reason();
+        kelvaro_raw_decode(good.data(), good.size(), 5, &picture);
+        other += "|" + std::string(kelvaro_raw_last_reason());
+    }).join();
+    EXPECT_EQ(other, "|an unknown byte order, 5 (KELVARO_RAW_BGR 0 or KELVARO_RAW_RGB 1)");
+    EXPECT_STREQ(kelvaro_raw_last_reason(), "the file ends before its payload does");
+    ASSERT_EQ(kelvaro_raw_decode(good.data(), good.size(), KELVARO_RAW_BGR, &picture),
+              KELVARO_RAW_OK);
+    EXPECT_STREQ(kelvaro_raw_last_reason(), "");
+    kelvaro_raw_free_picture(&picture);
+    EXPECT_EQ(kelvaro_raw_decode(nullptr, 1, KELVARO_RAW_BGR, &picture), KELVARO_RAW_BAD_ARGUMENT);
+    EXPECT_STREQ(kelvaro_raw_last_reason(), "no bytes (a null pointer)");
+    kelvaro_raw_facts facts;
+    EXPECT_EQ(kelvaro_raw_facts_of_file("x.raw", nullptr), KELVARO_RAW_BAD_ARGUMENT);
+    EXPECT_STREQ(kelvaro_raw_last_reason(), "no facts to fill (a null pointer)");
+    EXPECT_EQ(kelvaro_raw_facts_of(good.data(), 10, &facts), KELVARO_RAW_REFUSED);
+    EXPECT_STREQ(kelvaro_raw_last_reason(), "the file ends inside its header");
+}
+
+#ifdef KELVARO_RAW_TOOL
+namespace {
+
+// What kelvaro-raw convert says of a file, without its "kelvaro-raw: ".
+std::string ToolSays(const std::string& path) {
+    const std::string command =
+        std::string("'") + KELVARO_RAW_TOOL + "' convert '" + path + "' '" + path + ".bmp' 2>&1";
+    FILE* tool = popen(command.c_str(), "r");
+    std::string said;
+    char buffer[512];
+    while (tool != nullptr && std::fgets(buffer, sizeof buffer, tool) != nullptr) {
+        said += buffer;
+    }
+    if (tool != nullptr) {
+        pclose(tool);
+    }
+    const std::string prefix = "kelvaro-raw: ";
+    if (said.rfind(prefix, 0) == 0) {
+        said.erase(0, prefix.size());
+    }
+    while (!said.empty() && said.back() == '\n') {
+        said.pop_back();
+    }
+    return said;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+std::vector<uint8_t> WithHeader(RawSnapshotHeader header, size_t payload) {
+    std::vector<uint8_t> bytes(kRawHeaderBytes + payload);
+    EncodeRawSnapshotHeader(header, bytes.data());
+    return bytes;
+}
+
+}  // namespace
+
+// For every refusal of a file, the library's reason is kelvaro-raw's, to
+// the character: both come from the same image functions. The library
+// answers bytes in memory with the same words, without the path.
+TEST(KelvaroRawLibrary, EachRefusalsReasonIsKelvaroRawsOwn) {
+    const std::vector<uint8_t> good = VgaRaw(RAW_FORMAT_RGB24, 640, 480, 9);
+    const RawSnapshotHeader vga = {24, RAW_FORMAT_RGB24, 0, 640, 480, 921600, 640, 480};
+    RawSnapshotHeader unknown = vga;
+    unknown.format = 9;
+    RawSnapshotHeader negative = vga;
+    negative.height = -480;
+    RawSnapshotHeader output = vga;
+    output.outputWidth = 700;
+    RawSnapshotHeader huge = vga;
+    huge.width = 70000;
+    huge.height = 70000;
+    RawSnapshotHeader small = vga;
+    small.dataSize = 1000;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int code;
+    } cases[] = {
+        {"empty", {}, KELVARO_RAW_REFUSED},
+        {"header-cut", std::vector<uint8_t>(good.begin(), good.begin() + 10), KELVARO_RAW_REFUSED},
+        {"unknown-format", WithHeader(unknown, 921600), KELVARO_RAW_REFUSED},
+        {"negative-size", WithHeader(negative, 921600), KELVARO_RAW_REFUSED},
+        {"unsupported-output", WithHeader(output, 921600), KELVARO_RAW_REFUSED},
+        {"too-large", WithHeader(huge, 16), KELVARO_RAW_REFUSED},
+        {"payload-too-small", WithHeader(small, 1000), KELVARO_RAW_REFUSED},
+        {"payload-cut", std::vector<uint8_t>(good.begin(), good.end() - 1), KELVARO_RAW_REFUSED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = ::testing::TempDir() + "kelvaro-reason-" + c.name + ".raw";
+        WriteBytes(path, c.bytes);
+        const std::string tool = ToolSays(path);
+        kelvaro_raw_picture picture;
+        EXPECT_EQ(kelvaro_raw_decode_file(path.c_str(), KELVARO_RAW_BGR, &picture), c.code);
+        EXPECT_EQ(kelvaro_raw_last_reason(), tool);
+        kelvaro_raw_facts facts;
+        EXPECT_EQ(kelvaro_raw_facts_of_file(path.c_str(), &facts), c.code);
+        EXPECT_EQ(kelvaro_raw_last_reason(), tool);
+        const uint8_t nothing = 0;
+        EXPECT_EQ(kelvaro_raw_decode(c.bytes.empty() ? &nothing : c.bytes.data(), c.bytes.size(),
+                                     KELVARO_RAW_BGR, &picture),
+                  c.code);
+        EXPECT_EQ(path + ": " + kelvaro_raw_last_reason(), tool);
+        std::remove(path.c_str());
+    }
+    // What can't be read at all: kelvaro-raw's words too.
+    for (const std::string& path :
+         {::testing::TempDir() + "kelvaro-reason-missing.raw", ::testing::TempDir()}) {
+        SCOPED_TRACE(path);
+        kelvaro_raw_picture picture;
+        EXPECT_EQ(kelvaro_raw_decode_file(path.c_str(), KELVARO_RAW_BGR, &picture),
+                  KELVARO_RAW_READ_ERROR);
+        EXPECT_EQ(kelvaro_raw_last_reason(), ToolSays(path));
+    }
+}
+#endif

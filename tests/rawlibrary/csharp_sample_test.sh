@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The C# sample, compiled by Mono's mcs and run by mono with P/Invoke into
 # the Linux library: its BMP is kelvaro-raw convert's, byte for byte, and a
-# refused file is an error that names it.
+# refused file is an error that names it with kelvaro-raw's reason.
 #   csharp_sample_test.sh WORK SAMPLE.cs LIBRARY KELVARO_RAW TESTCARD
 set -u
 work=$1 sample=$2 library=$3 kelvaro_raw=$4 testcard=$5
@@ -30,7 +30,9 @@ done
 printf 'not a raw file' >"$work/bad.raw"
 message=$(mono "$work/RawToBmp.exe" "$work/bad.raw" "$work/bad.bmp" 2>&1)
 [ $? -eq 1 ] || fail "a refused file does not exit 1"
-[[ $message == *"bad.raw: refused"* ]] || fail "a refused file is not named: $message"
+tool=$("$kelvaro_raw" convert "$work/bad.raw" "$work/bad.convert.bmp" 2>&1)
+[ "$message" = "RawToBmp: ${tool#kelvaro-raw: } (refused)" ] ||
+  fail "a refused file is not named with kelvaro-raw's reason: '$message', '$tool'"
 
 echo "C# sample: $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The C sample that decodes through kelvaro_raw.dll, run under Wine as a
 # client developer runs it: its BMP is kelvaro-raw convert's, byte for byte,
-# and a refused file is an error that names it.
+# and a refused file is an error that names it in kelvaro-raw's words.
 #   decode_sample_test.sh WORK DECODE_TO_BMP KELVARO_RAW TESTCARD RUNNER...
 set -u
 work=$1 sample=$2 kelvaro_raw=$3 testcard=$4
@@ -26,9 +26,14 @@ for case in "i420 1024x768" "rgb24 1280x960" "i420 640x480" "rgb24 800x600"; do
     fail "$name: the sample's BMP differs from kelvaro-raw convert's"
 done
 printf 'not a raw file' >"bad.raw"
-message=$(run "$@" "$sample" "bad.raw" "bad.bmp")
-[ $? -eq 1 ] || fail "a refused file does not exit 1"
-[[ $message == *"bad.raw: refused"* ]] || fail "a refused file is not named: $message"
+head -c 1000 "i420-640x480.raw" >"truncated.raw"
+for name in bad truncated missing; do
+  message=$(run "$@" "$sample" "$name.raw" "$name.bmp")
+  [ $? -eq 1 ] || fail "$name: a refused file does not exit 1"
+  tool=$(run "$@" "$kelvaro_raw" convert "$name.raw" "$name.convert.bmp")
+  [[ $message == "decode_to_bmp: ${tool#kelvaro-raw: } ("* ]] ||
+    fail "$name: the sample said '$message', kelvaro-raw '$tool'"
+done
 
 echo "decode sample: $failures failed"
 [ "$failures" -eq 0 ]

@@ -18,8 +18,10 @@ fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
 "$kelvaro_raw" pack "$work/odd.bmp" "$work/odd.raw" --format rgb24 >/dev/null
 for raw in "$work"/*.raw; do
   name=$(basename "$raw" .raw)
-  KELVARO_RAW_LIBRARY=$library python3 "$sample" "$raw" "$work/$name.png" >/dev/null ||
+  said=$(KELVARO_RAW_LIBRARY=$library python3 "$sample" "$raw" "$work/$name.png") ||
     fail "$name: the sample failed"
+  shown=$("$kelvaro_raw" info "$raw" | awk '/^picture:/ { print $2 " x " $4 }')
+  [ "$said" = "raw_to_png: $work/$name.png, $shown" ] || fail "$name: the sample said '$said', not the size $shown"
   "$kelvaro_raw" convert "$raw" "$work/$name.bmp" >/dev/null
   "$png_matches_bmp" "$work/$name.png" "$work/$name.bmp" >/dev/null ||
     fail "$name: the sample's PNG differs from kelvaro-raw convert's pixels"
@@ -27,15 +29,22 @@ done
 
 # Found beside the sample, as it ships.
 mkdir -p "$work/kit"
-cp "$sample" "$library" "$work/kit/"
+cp "$sample" "$work/kit/"
+cp "$library" "$work/kit/libkelvaro_raw.so.1"
 python3 "$work/kit/$(basename "$sample")" "$work/i420-640.raw" "$work/beside.png" >/dev/null ||
   fail "the library beside the sample was not found"
 
+# A refused file: the library's reason, in kelvaro-raw's own words.
+head -c 1000 "$work/i420-640.raw" >"$work/truncated.raw"
 printf 'not a raw file' >"$work/bad.raw"
-message=$(KELVARO_RAW_LIBRARY=$library python3 "$sample" "$work/bad.raw" "$work/bad.png" 2>&1)
-[ $? -eq 1 ] || fail "a refused file does not exit 1"
-[[ $message == *"bad.raw: refused"* ]] || fail "a refused file is not named with its reason: $message"
-[ ! -e "$work/bad.png" ] || fail "a refused file left a PNG"
+for name in truncated bad; do
+  message=$(KELVARO_RAW_LIBRARY=$library python3 "$sample" "$work/$name.raw" "$work/$name.png" 2>&1)
+  [ $? -eq 1 ] || fail "$name: a refused file does not exit 1"
+  tool=$("$kelvaro_raw" convert "$work/$name.raw" "$work/$name.bmp" 2>&1)
+  [ "$message" = "raw_to_png: ${tool#kelvaro-raw: } (refused)" ] ||
+    fail "$name: the sample said '$message', kelvaro-raw '$tool'"
+  [ ! -e "$work/$name.png" ] || fail "$name: a refused file left a PNG"
+done
 
 echo "python sample: $failures failed"
 [ "$failures" -eq 0 ]
