@@ -78,8 +78,9 @@ sdk_files() {
   local file
   for file in docs/client-protocol.md examples/csharp/RawToBmp.cs examples/decode-to-bmp/decode_to_bmp.c \
     examples/minimal-client/minimal_client.c examples/python/raw_to_png.py include/kelvaro_client.h \
-    include/kelvaro_raw.h lib/x64/kelvaro_raw.dll lib/x64/kelvaro_raw.lib lib/x86/kelvaro_raw.dll \
-    lib/x86/kelvaro_raw.lib; do
+    include/kelvaro_raw.h lib/cmake/KelvaroRaw/KelvaroRawConfig.cmake \
+    lib/cmake/KelvaroRaw/KelvaroRawConfigVersion.cmake lib/x64/kelvaro_raw.dll lib/x64/kelvaro_raw.lib \
+    lib/x86/kelvaro_raw.dll lib/x86/kelvaro_raw.lib; do
     printf '%ssdk/%s ' "$1" "$file"
   done
 }
@@ -98,7 +99,7 @@ kit_dll_is() {
   dump=$(x86_64-w64-mingw32-objdump -p "$dll") || return 1
   grep -q "^architecture: $machine," <<<"$(x86_64-w64-mingw32-objdump -f "$dll")" &&
     [ "$(sed -n '/Ordinal\/Name Pointer/,/^$/p' <<<"$dump" | grep -o 'kelvaro_raw_[a-z_]*' | sort | tr '\n' ' ')" = \
-      "kelvaro_raw_decode kelvaro_raw_decode_file kelvaro_raw_error_text kelvaro_raw_facts_of kelvaro_raw_facts_of_file kelvaro_raw_free_picture kelvaro_raw_version " ] &&
+      "kelvaro_raw_decode kelvaro_raw_decode_file kelvaro_raw_error_text kelvaro_raw_facts_of kelvaro_raw_facts_of_file kelvaro_raw_free_picture kelvaro_raw_last_reason kelvaro_raw_library_version kelvaro_raw_version " ] &&
     [ "$(grep 'DLL Name' <<<"$dump" | awk '{ print $3 }' | sort | tr '\n' ' ')" = "KERNEL32.dll msvcrt.dll " ]
 }
 for arch in win32 win64; do
@@ -131,7 +132,7 @@ for arch in x86 x64; do
   check "$arch: publisher Kelvaro" [ "$(property Manufacturer "$arch")" = Kelvaro ]
   check "$arch: the eleven programs and texts, the client kit's eleven files and the policy template's seven" \
     [ "$(table File "$arch" | tail -n +4 | cut -f3 | sed 's/.*|//' | sort | tr '\n' ' ')" = \
-    "LICENSE.txt README.txt RawToBmp.cs THIRD-PARTY-NOTICES.txt camsim.exe client-protocol.md decode_to_bmp.c kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.admx kelvaro.exe kelvaro_client.h kelvaro_raw.dll kelvaro_raw.dll kelvaro_raw.h kelvaro_raw.lib kelvaro_raw.lib minimal_client.c raw_to_png.py " ]
+    "KelvaroRawConfig.cmake KelvaroRawConfigVersion.cmake LICENSE.txt README.txt RawToBmp.cs THIRD-PARTY-NOTICES.txt camsim.exe client-protocol.md decode_to_bmp.c kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.admx kelvaro.exe kelvaro_client.h kelvaro_raw.dll kelvaro_raw.dll kelvaro_raw.h kelvaro_raw.lib kelvaro_raw.lib minimal_client.c raw_to_png.py " ]
   # Each executable's File row holds the FILEVERSION of its resource.
   versions_match() {
     local file name row resource
@@ -141,11 +142,17 @@ for arch in x86 x64; do
       resource=$(x86_64-w64-mingw32-windres -i "$file" -O rc 2>/dev/null | awk '/^ *FILEVERSION/ { sub(/^ *FILEVERSION */, ""); gsub(/ /, ""); print }' | tr ',' '.')
       [ -n "$row" ] && [ "$row" = "$resource" ] || { echo "$name: File table $row, resource $resource"; return 1; }
     done
+    for file in X86 X64; do
+      row=$(table File "$arch" | awk -F'\t' -v f="SdkDll$file" '$1 == f { print $5 }')
+      resource=$(x86_64-w64-mingw32-windres -i "$work/win64/sdk/lib/${file,,}/kelvaro_raw.dll" -O rc 2>/dev/null |
+        awk '/^ *FILEVERSION/ { sub(/^ *FILEVERSION */, ""); gsub(/ /, ""); print }' | tr ',' '.')
+      [ -n "$row" ] && [ "$row" = "$resource" ] || { echo "SdkDll$file: File table $row, resource $resource"; return 1; }
+    done
   }
-  check "$arch: the File table's versions are the executables' own" versions_match
+  check "$arch: the File table's versions are the executables' and the DLLs' own" versions_match
   sdk_directories() { table Directory "$arch" | tail -n +4 | cut -f1,2 | grep '^Sdk' | sort | tr '\t\n' '=;'; }
   check "$arch: the client kit's folders under the program's" [ "$(sdk_directories)" = \
-    "SdkCsharpDir=SdkExamplesDir;SdkDecodeDir=SdkExamplesDir;SdkDir=INSTALLDIR;SdkDocsDir=SdkDir;SdkExamplesDir=SdkDir;SdkIncludeDir=SdkDir;SdkLibDir=SdkDir;SdkLibX64Dir=SdkLibDir;SdkLibX86Dir=SdkLibDir;SdkMinimalDir=SdkExamplesDir;SdkPythonDir=SdkExamplesDir;" ]
+    "SdkCmakeDir=SdkLibDir;SdkCmakePackageDir=SdkCmakeDir;SdkCsharpDir=SdkExamplesDir;SdkDecodeDir=SdkExamplesDir;SdkDir=INSTALLDIR;SdkDocsDir=SdkDir;SdkExamplesDir=SdkDir;SdkIncludeDir=SdkDir;SdkLibDir=SdkDir;SdkLibX64Dir=SdkLibDir;SdkLibX86Dir=SdkLibDir;SdkMinimalDir=SdkExamplesDir;SdkPythonDir=SdkExamplesDir;" ]
   check "$arch: the Start menu's shortcuts" [ "$(table Shortcut "$arch" | tail -n +4 | cut -f1,3,5,6 | sort | tr '\t\n' '|;')" = \
     "KeepShortcut|Keep every snapshot|[INSTALLDIR]kelvaro-autosave.exe|--autostart on;ReadmeShortcut|Kelvaro README|[INSTALLDIR]README.txt|;SettingsShortcut|Kelvaro settings|[INSTALLDIR]kelvaro-autosave.exe|--settings;ShowShortcut|Kelvaro|[INSTALLDIR]kelvaro-show.exe|;SnapshotsShortcut|Kelvaro snapshots|[INSTALLDIR]kelvaro-autosave.exe|--open-folder;StopKeepingShortcut|Stop keeping every snapshot|[INSTALLDIR]kelvaro-autosave.exe|--autostart off;" ]
   check "$arch: each Start-menu entry names its translated name in kelvaro-show.exe" \
@@ -314,6 +321,10 @@ KELVARO_WINEPREFIX=$root/build/wineprefix-install "$root/scripts/wine-bench" run
   "$work/newer/kelvaro-$newer-x64.msi" "$newer" "$work/card.raw" \
   "$dist/kelvaro-$version-x86.msi" "$root/build/win64/tests/key_security.exe" ||
   failures=$((failures + 1))
+
+# The client kit of the zip, used as a developer on Windows uses it.
+KELVARO_WINEPREFIX=$root/build/wineprefix-dist "$root/scripts/wine-bench" run \
+  "$root/tests/dist/sdk_test.sh" "$work/win64/sdk" "$work/sdk-test" || failures=$((failures + 1))
 
 # What the instructions tell an administrator to run, run.
 rm -rf "$root/build/wineprefix-commands"

@@ -61,19 +61,6 @@ inline std::vector<std::string> Pictures(const std::string& folder,
     return names;
 }
 
-inline void EmptyFolder(const std::string& folder) {
-    CreateDirectoryA(folder.c_str(), nullptr);
-    WIN32_FIND_DATAA found = {};
-    const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    do {
-        DeleteFileA((folder + "\\" + found.cFileName).c_str());
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-}
-
 // A value of the user's own keys, as text, or "missing".
 inline std::string UserValue(const char* key, const char* name) {
     char text[2048] = {};

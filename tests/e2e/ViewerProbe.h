@@ -93,6 +93,8 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 // moment, without read sharing.
 std::vector<std::uint8_t> ReadMovedFile(const std::string& path);
 bool FileExists(const std::string& path);
+// Makes the folder, or deletes the files in it.
+void EmptyFolder(const std::string& folder);
 // "%LOCALAPPDATA%\Kelvaro\<name>", where the programs keep their logs.
 std::string KelvaroLogPath(const std::string& name);
 // What a file holds past its first `offset` bytes, as text.
