@@ -67,14 +67,30 @@ static void WriteDword(HKEY key, const char* name, DWORD value) {
     RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
 }
 
+/* The auto-saver holds this mutex while it runs, and then the
+ * registration: a second client would fight it. */
+static int AutosaverRuns(void) {
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, KELVARO_AUTOSAVE_MUTEX);
+    if (mutex == NULL) {
+        return 0;
+    }
+    CloseHandle(mutex);
+    return 1;
+}
+
 static void Register(Client* c, int on) {
-    if (c->client != NULL && c->registered != on) {
+    if (c->client == NULL || c->registered == on) {
+        return;
+    }
+    /* A registration the auto-saver took over is its own now: a 0 written
+     * here would end it. */
+    if (on || !AutosaverRuns()) {
         WriteDword(c->client, KELVARO_CUSTOM_CLIENT_VALUE,
                    on ? KELVARO_CLIENT_REGISTERED : KELVARO_CLIENT_NOT_REGISTERED);
-        c->registered = on;
-        printf("minimal_client: %s\n", on ? "registered" : "registration given back");
-        fflush(stdout);
     }
+    c->registered = on;
+    printf("minimal_client: %s\n", on ? "registered" : "registration given back");
+    fflush(stdout);
 }
 
 /* Gives the registration back, then lets the keys go. */
@@ -142,17 +158,6 @@ static int AtTheConsole(void) {
     DWORD session = 0;
     return ProcessIdToSessionId(GetCurrentProcessId(), &session) &&
            session == WTSGetActiveConsoleSessionId();
-}
-
-/* The auto-saver holds this mutex while it runs, and then the
- * registration: a second client would fight it. */
-static int AutosaverRuns(void) {
-    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, KELVARO_AUTOSAVE_MUTEX);
-    if (mutex == NULL) {
-        return 0;
-    }
-    CloseHandle(mutex);
-    return 1;
 }
 
 static int SameAsLast(const Client* c, LARGE_INTEGER size, FILETIME written) {
