@@ -7,6 +7,7 @@
 // DriverDesc holds what the ANSI code page can't spell.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,12 +49,14 @@ bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Starts a program with its standard output into a file.
+// Starts a program with its standard output into a file, trying twice as
+// StartProcess does, and saying why it failed.
 HANDLE StartWithOutput(const std::string& commandLine, const std::string& outputPath) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     const HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (output == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "CreateFileA %s: error %lu\n", outputPath.c_str(), GetLastError());
         return nullptr;
     }
     STARTUPINFOA startup = {};
@@ -63,9 +66,17 @@ HANDLE StartWithOutput(const std::string& commandLine, const std::string& output
     startup.hStdError = output;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process = {};
-    std::string line = commandLine;
-    const BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &process);
+    BOOL started = FALSE;
+    for (int attempt = 1; !started && attempt <= 2; ++attempt) {
+        std::string line = commandLine;
+        started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &startup, &process);
+        if (!started) {
+            std::fprintf(stderr, "CreateProcessA %s: error %lu\n", commandLine.c_str(),
+                         GetLastError());
+            Sleep(500);
+        }
+    }
     CloseHandle(output);
     if (!started) {
         return nullptr;
