@@ -38,10 +38,10 @@
 #define KELVARO_CLIENT_KEY_PREFIX "SOFTWARE\\Quelbrin\\"
 #define KELVARO_CLIENT_KEY_NAME_BYTES 260
 #define KELVARO_CUSTOM_CLIENT_VALUE "SnapshotCustomClient" /* REG_DWORD */
-#define KELVARO_CLIENT_REGISTERED 1      /* a client takes the snapshots */
-#define KELVARO_CLIENT_NOT_REGISTERED 0  /* the viewer shows them */
-#define KELVARO_CLIENT_STATUS_VALUE "SnapshotStatus" /* REG_DWORD */
-#define KELVARO_CLIENT_SNAPSHOT_READY 1 /* the viewer handed a snapshot on */
+#define KELVARO_CLIENT_REGISTERED 1                        /* a client takes the snapshots */
+#define KELVARO_CLIENT_NOT_REGISTERED 0                    /* the viewer shows them */
+#define KELVARO_CLIENT_STATUS_VALUE "SnapshotStatus"       /* REG_DWORD */
+#define KELVARO_CLIENT_SNAPSHOT_READY 1                    /* the viewer handed a snapshot on */
 #define KELVARO_CLIENT_SNAPSHOT_TAKEN 0 /* the client's answer, once it has read the file */
 
 /* The raw snapshot file the driver writes. */

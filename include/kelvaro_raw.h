@@ -32,10 +32,9 @@
 #define KELVARO_RAW_VERSION_MINOR 0
 #define KELVARO_RAW_VERSION_PATCH 0
 /* A version as one number, ordered as versions are: 1.2.3 is 1002003. */
-#define KELVARO_RAW_VERSION_NUM(major, minor, patch) \
-    ((major) * 1000000 + (minor) * 1000 + (patch))
+#define KELVARO_RAW_VERSION_NUM(major, minor, patch) ((major)*1000000 + (minor)*1000 + (patch))
 /* The version of this header. */
-#define KELVARO_RAW_VERSION \
+#define KELVARO_RAW_VERSION                                                       \
     KELVARO_RAW_VERSION_NUM(KELVARO_RAW_VERSION_MAJOR, KELVARO_RAW_VERSION_MINOR, \
                             KELVARO_RAW_VERSION_PATCH)
 /* Whether this header is of that version or later, for #if. */
