@@ -91,6 +91,28 @@ inline void DeleteUserValue(const char* key, const char* name) {
     }
 }
 
+// A setting written as any program of the user may write it: any kind, any
+// bytes.
+inline bool SetUserSetting(const char* name, DWORD type, const void* bytes, DWORD size) {
+    HKEY settings = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelvaro", 0, nullptr, 0, KEY_SET_VALUE,
+                        nullptr, &settings, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    const LONG written =
+        RegSetValueExA(settings, name, 0, type, static_cast<const BYTE*>(bytes), size);
+    RegCloseKey(settings);
+    return written == ERROR_SUCCESS;
+}
+
+inline bool SetUserSetting(const char* name, const std::string& text) {
+    return SetUserSetting(name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+}
+
+inline bool SetUserSetting(const char* name, DWORD number) {
+    return SetUserSetting(name, REG_DWORD, &number, sizeof number);
+}
+
 // The user's Run value, opt-out and settings, as before any choice.
 inline void ForgetTheOwnersChoice() {
     DeleteUserValue("Software\\Microsoft\\Windows\\CurrentVersion\\Run", "KelvaroAutosave");

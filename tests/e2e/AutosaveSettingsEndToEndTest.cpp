@@ -237,13 +237,8 @@ TEST_F(Autosave, AFolderEveryReaderRefusesIsRefusedOnTheCommandLineAndNothingIsS
 // value: one of another kind is named in the log, and its default used.
 TEST_F(Autosave, ASettingStoredAsAnotherKindIsNamedInTheLog) {
     ForgetTheOwnersChoice();
-    HKEY settings = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelvaro", 0, nullptr, 0, KEY_SET_VALUE,
-                              nullptr, &settings, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(settings, "Format", 0, REG_SZ, reinterpret_cast<const BYTE*>("jpg"), 4);
-    RegSetValueExA(settings, "JpegQuality", 0, REG_SZ, reinterpret_cast<const BYTE*>("90"), 3);
-    RegCloseKey(settings);
+    ASSERT_TRUE(SetUserSetting("Format", "jpg"));
+    ASSERT_TRUE(SetUserSetting("JpegQuality", "90"));
     ASSERT_TRUE(StartClient(""));
     EXPECT_TRUE(
         Logged("the setting JpegQuality is stored as text (REG_SZ), not as a number (REG_DWORD); "
@@ -304,14 +299,7 @@ std::vector<uint8_t> ClipboardDib() {
 // clipboard another program holds open costs the copy alone, logged.
 TEST_F(Autosave, CopyEachSnapshotPutsTheViewersBitmapOnTheClipboard) {
     ForgetTheOwnersChoice();
-    HKEY settings = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelvaro", 0, nullptr, 0, KEY_SET_VALUE,
-                              nullptr, &settings, nullptr),
-              ERROR_SUCCESS);
-    const DWORD on = 1;
-    RegSetValueExA(settings, "CopyToClipboard", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on),
-                   sizeof on);
-    RegCloseKey(settings);
+    ASSERT_TRUE(SetUserSetting("CopyToClipboard", DWORD{1}));
     if (OpenClipboard(nullptr)) {
         EmptyClipboard();
         CloseClipboard();
@@ -390,14 +378,8 @@ TEST_F(Autosave, AMachinePolicyWinsOverTheOwnersChoiceAndLocksItsFields) {
     ForgetTheOwnersChoice();
     const std::string own = folder + "\\own";
     EmptyFolder(own);
-    HKEY settings = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelvaro", 0, nullptr, 0, KEY_SET_VALUE,
-                              nullptr, &settings, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(settings, "Folder", 0, REG_SZ, reinterpret_cast<const BYTE*>(own.c_str()),
-                   static_cast<DWORD>(own.size() + 1));
-    RegSetValueExA(settings, "Format", 0, REG_SZ, reinterpret_cast<const BYTE*>("png"), 4);
-    RegCloseKey(settings);
+    ASSERT_TRUE(SetUserSetting("Folder", own));
+    ASSERT_TRUE(SetUserSetting("Format", "png"));
 
     MachinePolicy policy;
     const std::string share = folder + "\\share-" + EnvironmentValue("USERNAME");

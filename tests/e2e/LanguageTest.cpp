@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramResources.h"
 #include "SettingsDialogIds.h"
 #include "TrayMenu.h"
 #include "ViewerProbe.h"
@@ -134,11 +135,9 @@ TEST(Language, TheSettingsWindowSpeaksTheUsersLanguage) {
 // In this process: Wine can't read another process's menus. The texts are
 // the program's own, from its file.
 TEST(Language, TheIconsMenuAndTooltipSpeakTheUsersLanguage) {
-    const std::wstring autosave = WideFromUtf8(WindowsPathFromEnvironment("KELVARO_AUTOSAVE"));
-    const HMODULE strings = LoadLibraryExW(
-        autosave.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    ASSERT_NE(strings, nullptr);
-    const HMENU menu = MakeTrayMenu(strings);
+    const ProgramResources autosave("KELVARO_AUTOSAVE");
+    ASSERT_NE(autosave.Get(), nullptr);
+    const HMENU menu = MakeTrayMenu(autosave.Get());
     ASSERT_NE(menu, nullptr);
     std::vector<std::string> items;
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
@@ -147,21 +146,17 @@ TEST(Language, TheIconsMenuAndTooltipSpeakTheUsersLanguage) {
         items.push_back(Utf8FromWide(text));
     }
     EXPECT_EQ(items, Language().trayMenu);
-    EXPECT_EQ(Utf8FromWide(TrayTooltip(strings, "C:\\Snaps")), Language().tooltip);
+    EXPECT_EQ(Utf8FromWide(TrayTooltip(autosave.Get(), "C:\\Snaps")), Language().tooltip);
     DestroyMenu(menu);
-    FreeLibrary(strings);
 }
 
 // The name the package's Shortcut table points the Start menu's "Kelvaro
 // settings" at: string 111 of kelvaro-show.exe.
 TEST(Language, TheStartMenusNamesAreTheUsersLanguage) {
-    const std::wstring show = WideFromUtf8(WindowsPathFromEnvironment("KELVARO_SHOW"));
-    const HMODULE strings = LoadLibraryExW(
-        show.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    ASSERT_NE(strings, nullptr);
+    const ProgramResources show("KELVARO_SHOW");
+    ASSERT_NE(show.Get(), nullptr);
     const wchar_t* text = nullptr;
-    const int length = LoadStringW(strings, 111, reinterpret_cast<LPWSTR>(&text), 0);
+    const int length = LoadStringW(show.Get(), 111, reinterpret_cast<LPWSTR>(&text), 0);
     EXPECT_EQ(Utf8FromWide(std::wstring(text, length > 0 ? length : 0)),
               Language().startMenuSettings);
-    FreeLibrary(strings);
 }

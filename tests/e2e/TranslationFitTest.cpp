@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AutosaveStrings.h"
+#include "ProgramResources.h"
 #include "SettingsDialogIds.h"
 #include "base/Win32Text.h"
 #include "monitor/Win32TestSupport.h"
@@ -32,24 +33,6 @@ const Language kLanguages[] = {{"English", 0x0409},  {"German", 0x0007},
 
 struct Clipped {
     std::string what;
-};
-
-class Module {
-public:
-    explicit Module(const char* variable)
-        : m_module(LoadLibraryExW(WideFromUtf8(WindowsPathFromEnvironment(variable)).c_str(),
-                                  nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
-    ~Module() {
-        if (m_module != nullptr) {
-            FreeLibrary(m_module);
-        }
-    }
-    Module(const Module&) = delete;
-    Module& operator=(const Module&) = delete;
-    HMODULE Get() const { return m_module; }
-
-private:
-    HMODULE m_module;
 };
 
 INT_PTR CALLBACK Inert(HWND, UINT, WPARAM, LPARAM) {
@@ -239,7 +222,7 @@ protected:
 }  // namespace
 
 TEST_F(Fit, TheAboutBoxHoldsItsTextsInEveryLanguage) {
-    const Module viewer("KELVARO_EXE");
+    const ProgramResources viewer("KELVARO_EXE");
     ASSERT_NE(viewer.Get(), nullptr);
     for (const Language& language : kLanguages) {
         const HWND dialog = MakeDialog(viewer.Get(), kAboutBox, language.id);
@@ -250,7 +233,7 @@ TEST_F(Fit, TheAboutBoxHoldsItsTextsInEveryLanguage) {
 }
 
 TEST_F(Fit, TheSettingsWindowHoldsItsTextsInEveryLanguage) {
-    const Module autosave("KELVARO_AUTOSAVE");
+    const ProgramResources autosave("KELVARO_AUTOSAVE");
     ASSERT_NE(autosave.Get(), nullptr);
     for (const Language& language : kLanguages) {
         const HWND dialog = MakeDialog(autosave.Get(), kSettingsWindow, language.id);
@@ -268,7 +251,7 @@ TEST_F(Fit, TheSettingsWindowHoldsItsTextsInEveryLanguage) {
 
 // The measure itself: a text planted in a control too narrow for it fails.
 TEST_F(Fit, APlantedTextTooLongForItsControlIsCaught) {
-    const Module autosave("KELVARO_AUTOSAVE");
+    const ProgramResources autosave("KELVARO_AUTOSAVE");
     const HWND dialog = MakeDialog(autosave.Get(), kSettingsWindow, 0x0007);
     ASSERT_NE(dialog, nullptr);
     SetWindowTextW(GetDlgItem(dialog, IDC_SETTINGS_ALSO_SHOW),
