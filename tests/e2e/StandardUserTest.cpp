@@ -35,12 +35,15 @@ size_t Occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-// The machine's Run key as Windows gives it to a standard user: read only.
-// The list it had comes back at the end.
-class ReadOnlyMachineRunKey {
+// The Run key's path, under HKLM or HKCU.
+constexpr char kRunKeyPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// A key as Windows gives it to a standard user where it is read-only (the
+// machine's Run key, say). The list it had comes back at the end.
+class ReadOnlyKey {
 public:
-    ReadOnlyMachineRunKey() {
-        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, READ_CONTROL | WRITE_DAC, &m_key);
+    ReadOnlyKey(HKEY root, const char* path) {
+        RegOpenKeyExA(root, path, 0, READ_CONTROL | WRITE_DAC, &m_key);
         DWORD size = 0;
         RegGetKeySecurity(m_key, DACL_SECURITY_INFORMATION, nullptr, &size);
         m_list.resize(size);
@@ -54,19 +57,18 @@ public:
             RegSetKeySecurity(m_key, DACL_SECURITY_INFORMATION, readOnly) == ERROR_SUCCESS;
         LocalFree(readOnly);
     }
-    ~ReadOnlyMachineRunKey() {
+    ~ReadOnlyKey() {
         if (m_restricted) {
             RegSetKeySecurity(m_key, DACL_SECURITY_INFORMATION, m_list.data());
         }
         RegCloseKey(m_key);
     }
-    ReadOnlyMachineRunKey(const ReadOnlyMachineRunKey&) = delete;
-    ReadOnlyMachineRunKey& operator=(const ReadOnlyMachineRunKey&) = delete;
+    ReadOnlyKey(const ReadOnlyKey&) = delete;
+    ReadOnlyKey& operator=(const ReadOnlyKey&) = delete;
 
     bool Restricted() const { return m_restricted; }
 
 private:
-    static constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
     HKEY m_key = nullptr;
     std::vector<BYTE> m_list;
     bool m_restricted = false;
@@ -74,8 +76,7 @@ private:
 
 void ForgetTheOwnersChoice() {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
-                      KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKeyPath, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
         RegDeleteValueA(key, "KelvaroAutosave");
         RegCloseKey(key);
     }
@@ -180,7 +181,7 @@ TEST_F(StandardUser, KeepingEverySnapshotIsSwitchedWithAStandardUsersRights) {
     StandInDriver driver(kDesc);
     ASSERT_TRUE(
         driver.Restrict(StandInDriver::kGrantedCameraKey, StandInDriver::kGrantedClientParent));
-    const ReadOnlyMachineRunKey runKey;
+    const ReadOnlyKey runKey(HKEY_LOCAL_MACHINE, kRunKeyPath);
     ASSERT_TRUE(runKey.Restricted());
     ForgetTheOwnersChoice();
     ASSERT_TRUE(probe.Start());
@@ -216,4 +217,42 @@ TEST_F(StandardUser, WithTheDefaultReadGrantTheViewerLogsTheRefusalOnceAndAnswer
     const std::string log = ViewerLogSince(m_logStart);
     EXPECT_EQ(Occurrences(log, "refused to open the camera key"), 1u) << log;
     EXPECT_NE(log.find("an administrator repairs"), std::string::npos) << log;
+}
+
+// The uninstall's forget of the user's Run value, where the user's settings
+// key refuses the copy that a rollback would need: the value stays, and the
+// log says why.
+TEST(StandardUserUninstall, TheRunValueStaysWhereItsCopyCantBeKept) {
+    const std::string command = "\"C:\\Program Files\\Kelvaro\\kelvaro-autosave.exe\"";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelvaro", 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kRunKeyPath, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    const LONG written = RegSetValueExA(key, "KelvaroAutosave", 0, REG_SZ,
+                                        reinterpret_cast<const BYTE*>(command.c_str()),
+                                        static_cast<DWORD>(command.size() + 1));
+    RegCloseKey(key);
+    ASSERT_EQ(written, ERROR_SUCCESS);
+    const std::string logPath = KelvaroLogPath("autosave.log");
+    const size_t logStart = ReadWholeFile(logPath).size();
+    {
+        const ReadOnlyKey settings(HKEY_CURRENT_USER, "Software\\Kelvaro");
+        ASSERT_TRUE(settings.Restricted());
+        EXPECT_EQ(RunProcess("\"" + WindowsPathFromEnvironment("KELVARO_FORGET_AUTOSTART") + "\""),
+                  1);
+    }
+    char text[MAX_PATH] = {};
+    DWORD size = sizeof text;
+    EXPECT_EQ(RegGetValueA(HKEY_CURRENT_USER, kRunKeyPath, "KelvaroAutosave", RRF_RT_REG_SZ,
+                           nullptr, text, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(text, command);
+    const std::string log = FileTextSince(logPath, logStart);
+    EXPECT_NE(log.find("cannot keep a copy of HKCU\\" + std::string(kRunKeyPath) +
+                       "\\KelvaroAutosave, which stays: "),
+              std::string::npos)
+        << log;
+    ForgetTheOwnersChoice();
 }
