@@ -43,15 +43,12 @@ std::optional<SettingRefusal> TextOf(const StoredValue& value, StoredKind kind, 
         text = std::to_string(value.number);
         return std::nullopt;
     }
-    const std::string stored = value.kind == StoredValue::Kind::kText     ? "text (REG_SZ)"
-                               : value.kind == StoredValue::Kind::kNumber ? "a number (REG_DWORD)"
-                                                                          : value.typeName;
+    const std::string stored =
+        value.kind == StoredValue::Kind::kText     ? KindInWords(StoredKind::kText)
+        : value.kind == StoredValue::Kind::kNumber ? KindInWords(StoredKind::kNumber)
+                                                   : value.typeName;
     return SettingRefusal(Reason::kStoredAsAnotherKind, {stored, KindInWords(kind)});
 }
-
-}  // namespace
-
-namespace {
 
 // A policy's value as its setting's parser reads it: "keep every snapshot"
 // is a number there, 1 or 0.

@@ -57,7 +57,13 @@ std::string Win32Clipboard::Put(const CSnapshotImage& image) {
     if (memory == nullptr) {
         return Refused("cannot hold the picture for the clipboard", GetLastError());
     }
-    std::memcpy(GlobalLock(memory), dib.data(), dib.size());
+    void* locked = GlobalLock(memory);
+    if (locked == nullptr) {
+        const DWORD error = GetLastError();
+        GlobalFree(memory);
+        return Refused("cannot hold the picture for the clipboard", error);
+    }
+    std::memcpy(locked, dib.data(), dib.size());
     GlobalUnlock(memory);
     const OpenedClipboard clipboard(m_owner);
     if (!clipboard.IsOpen()) {

@@ -6,7 +6,6 @@
 #include "KelvaroKeys.h"
 #include "KeyAccess.h"
 #include "Privileges.h"
-#include "base/SystemErrorText.h"
 #include "monitor/CameraDriverInterface.h"
 #include "program/CommandLineConventions.h"
 
@@ -15,6 +14,7 @@ namespace {
 using Kind = GrantStep::Kind;
 
 const std::string kVendorKey = camera::kClientKeyParent;
+const char kNotOursByTheJournal[] = "which is none of Kelvaro's keys (named by the journal)";
 
 // The rights of the key's own Users entry; none for a key without a list.
 std::optional<uint32_t> UsersOwnRightsOf(const std::string& path) {
@@ -53,6 +53,11 @@ std::string Granter::Advice(long error) {
            "then repair Kelvaro";
 }
 
+std::string Granter::WithAdvice(const std::string& text, long error) {
+    const std::string advice = Advice(error);
+    return advice.empty() ? text : text + "; " + advice;
+}
+
 template <typename Step>
 void Granter::Refusable(Step step) {
     try {
@@ -71,9 +76,7 @@ bool Granter::Attempt(Step step) {
         step();
         return true;
     } catch (const KeyAccessError& e) {
-        const std::string advice = Advice(e.error);
-        m_log.Line((e.refused ? "refused: " : "failed: ") + e.message +
-                   (advice.empty() ? "" : "; " + advice));
+        m_log.Line(WithAdvice((e.refused ? "refused: " : "failed: ") + e.message, e.error));
         ++m_failures;
         return false;
     }
@@ -293,14 +296,12 @@ void Granter::RepairOneClientKey(const std::string& path, int& skipped) {
                        " is a registry link, which a user may have made: nothing behind it is "
                        "touched");
             return;
-        case Outcome::kSkipped: {
-            const std::string advice = Advice(repair.error);
-            m_log.Line("skipped " + name + ": cannot " + repair.step +
-                       " it: " + SystemErrorText(repair.error) + " (error " +
-                       std::to_string(repair.error) + ")" + (advice.empty() ? "" : "; " + advice));
+        case Outcome::kSkipped:
+            m_log.Line(WithAdvice("skipped " + name + ": cannot " + repair.step +
+                                      " it: " + ErrorInWords(repair.error),
+                                  repair.error));
             ++skipped;
             return;
-        }
     }
 }
 
@@ -335,11 +336,10 @@ void Granter::RemoveIfUnfilled(const std::string& path) {
 }
 
 void Granter::UndoStep(const GrantStep& step) {
-    const std::string notOurs = "which is none of Kelvaro's keys (named by the journal)";
     switch (step.kind) {
         case Kind::kMaking:
             if (!grants::IsOnCameraKeyPath(step.text)) {
-                LeftAlone(step.text, notOurs);
+                LeftAlone(step.text, kNotOursByTheJournal);
             } else if (TrustedKeyExists(step.text)) {
                 RemoveIfUnfilled(step.text);
             }
@@ -349,7 +349,7 @@ void Granter::UndoStep(const GrantStep& step) {
             return;
         case Kind::kGuarding:
             if (!grants::IsVendorKey(step.text)) {
-                LeftAlone(step.text, notOurs);
+                LeftAlone(step.text, kNotOursByTheJournal);
             } else {
                 RemoveLimits(step.text);
             }
@@ -364,7 +364,7 @@ void Granter::UndoStep(const GrantStep& step) {
 void Granter::UndoGrant(const GrantStep& step) {
     const grants::Grant* grant = grants::GrantOn(step.text);
     if (grant == nullptr) {
-        LeftAlone(step.text, "which is none of Kelvaro's keys (named by the journal)");
+        LeftAlone(step.text, kNotOursByTheJournal);
         return;
     }
     if (step.after != (step.before | grant->rights)) {

@@ -32,10 +32,13 @@ public:
     // can't be taken back stays in the record.
     int RevokeAll();
 
-    // What an administrator can do about Windows' error `error`, or "".
-    static std::string Advice(long error);
+    // `text`, and after it what an administrator can do about Windows'
+    // error `error`, if anything.
+    static std::string WithAdvice(const std::string& text, long error);
 
 private:
+    // What an administrator can do about Windows' error `error`, or "".
+    static std::string Advice(long error);
     void MakePath(const std::string& path, GrantRecord& record, GrantJournal& journal);
     void GrantOne(const std::string& path, GrantRecord& record, GrantJournal& journal);
     void LimitUsersOwnKeys(GrantRecord& record, GrantJournal& journal);

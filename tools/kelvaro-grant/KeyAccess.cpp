@@ -14,9 +14,7 @@
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, long error) {
-    throw KeyAccessError{what + " " + KeyName(path) + ": " + SystemErrorText(error) + " (error " +
-                             std::to_string(error) + ")",
-                         error};
+    throw KeyAccessError{what + " " + KeyName(path) + ": " + ErrorInWords(error), error};
 }
 
 struct LocalFreeDeleter {
@@ -234,6 +232,10 @@ void KeepOwner(HKEY key, const std::string& path, PSID before) {
 
 std::string KeyName(const std::string& path) {
     return "HKLM\\" + path;
+}
+
+std::string ErrorInWords(long error) {
+    return SystemErrorText(error) + " (error " + std::to_string(error) + ")";
 }
 
 std::string OwnerOf(HKEY key) {

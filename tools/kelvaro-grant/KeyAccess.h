@@ -62,6 +62,9 @@ std::string OwnerOf(HKEY key);
 bool IsLink(HKEY key);
 // The key's own name under HKLM for the log: "HKLM\" and the path.
 std::string KeyName(const std::string& path);
+// Windows' words for its error code, and the code: "Access is denied
+// (error 5)".
+std::string ErrorInWords(long error);
 
 // The key's security in SDDL, set as it stands (RegSetKeySecurity passes
 // nothing on to the subkeys' lists); Windows' error code, or 0.

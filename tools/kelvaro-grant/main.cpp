@@ -106,8 +106,7 @@ int Main(int argc, char** argv) {
                : commit ? granter.Commit(transaction)
                         : granter.GrantAll(transaction);
     } catch (const KeyAccessError& e) {
-        const std::string advice = Granter::Advice(e.error);
-        log.Line(e.message + (advice.empty() ? "" : "; " + advice));
+        log.Line(Granter::WithAdvice(e.message, e.error));
         return kExitFailed;
     }
 }
