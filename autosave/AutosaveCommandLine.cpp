@@ -14,6 +14,9 @@ std::string CommandLineWords(const SettingRefusal& refusal) {
     switch (refusal.reason) {
         case Reason::kFolderNotFullPath:
             return "'" + refusal.Argument(0) + "' is not a full path such as C:\\Pictures";
+        case Reason::kFolderTooLong:
+            return "the folder's path has " + refusal.Argument(0) +
+                   " characters, and Windows makes folders of at most " + refusal.Argument(1);
         case Reason::kFormatUnknown:
             return "must be png, bmp, jpg or jpeg, not '" + refusal.Argument(0) + "'";
         case Reason::kQualityNotANumber:

@@ -14,9 +14,6 @@ namespace {
 constexpr uint32_t kOpenRetryPauseMs = 50;
 constexpr uint32_t kOpenRetryBudgetMs = 1000;
 
-// Pictures of one second beyond this many are refused rather than named on.
-constexpr int kMostPerSecond = 9999;
-
 // Antivirus, the search indexer or a sync client may hold a file just
 // written for a moment: its move is tried again for about a second.
 constexpr uint32_t kMoveRetryPauseMs = 50;
@@ -199,7 +196,7 @@ SaveOutcome RawSnapshotSaver::Save(const TakenSnapshot& snapshot) {
 
 SaveOutcome RawSnapshotSaver::MoveToFreeName(const std::string& temporary, const std::string& base,
                                              const char* extension) const {
-    for (int n = 1; n <= kMostPerSecond; ++n) {
+    for (int n = 1; n <= kMostPerName; ++n) {
         const std::string name = CandidateName(base, n, extension);
         if (MoveIfFreeWhenReleased(temporary, name)) {
             return {SaveOutcome::saved, name};

@@ -100,8 +100,6 @@ public:
     bool StillInRawFile(const TakenSnapshot& snapshot) const override;
     void MarkInHand(const std::vector<FileStamp>& stamps) override;
 
-    // Files end with this while they are written; no other program's do.
-    static constexpr char kTemporarySuffix[] = ".kelvaro-partial";
     // Removes what saves cut off before their end left in the folder: files
     // of the temporary suffix that no process holds open. Returns how many.
     int RemoveLeftovers() const;

@@ -1,5 +1,6 @@
 #include "SettingRefusal.h"
 
+#include "base/WindowsNames.h"
 #include "program/MessageLog.h"
 
 SettingRefusal::SettingRefusal(Reason reason, std::vector<std::string> arguments)
@@ -12,6 +13,48 @@ SettingRefusal::SettingRefusal(Reason reason, std::vector<std::string> arguments
 const std::string& SettingRefusal::Argument(size_t index) const {
     static const std::string kNone;
     return index < arguments.size() ? arguments[index] : kNone;
+}
+
+SettingRefusal RefusalOfName(const NameProblem& problem) {
+    using Reason = SettingRefusal::Reason;
+    using Kind = NameProblem::Kind;
+    switch (problem.kind) {
+        case Kind::kControlCharacter:
+            return SettingRefusal(Reason::kNameControlCharacter);
+        case Kind::kReservedCharacter:
+            return SettingRefusal(Reason::kNameForbiddenCharacter, {problem.text});
+        case Kind::kEmpty:
+            return SettingRefusal(Reason::kNameEmpty);
+        case Kind::kEndsInDotOrSpace:
+            return SettingRefusal(Reason::kNameEndsInDotOrSpace, {problem.text});
+        case Kind::kDeviceName:
+            return SettingRefusal(Reason::kNameDeviceName, {problem.text});
+        case Kind::kPartTooLong:
+            return SettingRefusal(Reason::kNameTooLong,
+                                  {std::to_string(problem.length), std::to_string(kLongestPart)});
+        case Kind::kPathTooLong:
+            return SettingRefusal(Reason::kFolderTooLong, {std::to_string(problem.length),
+                                                           std::to_string(kLongestFolderPath)});
+        case Kind::kNotFullPath:
+            return SettingRefusal(Reason::kFolderNotFullPath, {problem.text});
+    }
+    return SettingRefusal(Reason::kNameEmpty);
+}
+
+bool IsNameRefusal(const SettingRefusal& refusal) {
+    using Reason = SettingRefusal::Reason;
+    switch (refusal.reason) {
+        case Reason::kNameNoField:
+        case Reason::kNameControlCharacter:
+        case Reason::kNameForbiddenCharacter:
+        case Reason::kNameEmpty:
+        case Reason::kNameEndsInDotOrSpace:
+        case Reason::kNameDeviceName:
+        case Reason::kNameTooLong:
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::string NamePatternWords(const SettingRefusal& refusal) {
@@ -28,9 +71,13 @@ std::string NamePatternWords(const SettingRefusal& refusal) {
         case Reason::kNameEmpty:
             return "the name is empty";
         case Reason::kNameEndsInDotOrSpace:
-            return "a name can't end in a dot or a space (Windows drops them)";
+            return "a name can't end in a dot or a space (Windows drops them): '" +
+                   refusal.Argument(0) + "'";
         case Reason::kNameDeviceName:
             return "'" + refusal.Argument(0) + "' is a device's name on Windows, not a file's";
+        case Reason::kNameTooLong:
+            return "a name can't be longer than " + refusal.Argument(1) +
+                   " characters (this one has " + refusal.Argument(0) + ")";
         default:
             return {};
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct NameProblem;
+
 struct SettingRefusal {
     enum class Reason {
         kFolderNotFullPath,       // %1 the folder
@@ -21,8 +23,13 @@ struct SettingRefusal {
         kNameControlCharacter,    //
         kNameForbiddenCharacter,  // %1 the character
         kNameEmpty,               //
-        kNameEndsInDotOrSpace,    //
-        kNameDeviceName,          // %1 the name the pattern gives
+        kNameEndsInDotOrSpace,    // %1 the name, or the folder's part
+        kNameDeviceName,          // %1 the name the pattern gives, or the folder's part
+        kNameTooLong,             // %1 its length, %2 the longest it may be
+        kFolderTooLong,           // %1 its length, %2 the longest it may be
+        kFolderVariableNotSet,    // %1 the variable a policy's folder names
+        kFolderRefusedByWindows,  // %1 the folder, %2 why, in Windows' words
+        kPathTooLong,             // %1 the length of a picture's path, %2 the longest
         kStoredAsAnotherKind,     // %1 the kind stored, %2 the kind the setting is
     };
     Reason reason;
@@ -32,6 +39,14 @@ struct SettingRefusal {
     const std::string& Argument(size_t index) const;
 };
 
-// The refusal of a name pattern in English, as the log and the command line
-// say it: "'%Q' is no field of a name (the fields are ...)".
+// Windows' refusal of a name (base/WindowsNames.h) as a setting's: a name
+// pattern's, or a part's of a folder.
+SettingRefusal RefusalOfName(const NameProblem& problem);
+
+// Whether a refusal says why Windows can't use a name, which the name
+// pattern and the folder share.
+bool IsNameRefusal(const SettingRefusal& refusal);
+
+// The refusal of a name in English, as the log and the command line say
+// it: "'%Q' is no field of a name (the fields are ...)".
 std::string NamePatternWords(const SettingRefusal& refusal);

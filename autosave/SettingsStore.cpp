@@ -2,16 +2,26 @@
 
 #include "SettingsTable.h"
 
+#include <cstring>
+
 namespace {
 
 using Reason = SettingRefusal::Reason;
 
 // The log's words for a refusal of a stored value, after "the setting NAME".
-std::string LogWords(const SettingRefusal& refusal) {
+std::string LogWords(const SettingRow& row, const SettingRefusal& refusal) {
     switch (refusal.reason) {
         case Reason::kFolderNotFullPath:
             return "can't be used: '" + refusal.Argument(0) +
                    "' is not a full path such as C:\\Pictures";
+        case Reason::kFolderTooLong:
+            return "can't be used: its path has " + refusal.Argument(0) +
+                   " characters, and Windows makes folders of at most " + refusal.Argument(1);
+        case Reason::kFolderVariableNotSet:
+            return "can't be used: it names the variable %" + refusal.Argument(0) +
+                   "%, which this user hasn't";
+        case Reason::kFolderRefusedByWindows:
+            return "'" + refusal.Argument(0) + "' can't be used: " + refusal.Argument(1);
         case Reason::kFormatUnknown:
             return "is '" + refusal.Argument(0) + "', not png, jpg or bmp";
         case Reason::kQualityNotANumber:
@@ -25,7 +35,9 @@ std::string LogWords(const SettingRefusal& refusal) {
         case Reason::kStoredAsAnotherKind:
             return "is stored as " + refusal.Argument(0) + ", not as " + refusal.Argument(1);
         default:
-            return "can't name files: " + NamePatternWords(refusal);
+            return (std::strcmp(row.name, kFolderSetting) == 0 ? "can't be used: "
+                                                               : "can't name files: ") +
+                   NamePatternWords(refusal);
     }
 }
 
@@ -66,24 +78,43 @@ std::optional<SettingRefusal> PolicyTextOf(const StoredValue& value, const Setti
     return refusal;
 }
 
+// Why a policy's folder that passed its parser can't be used: a variable
+// the user hasn't, or Windows' refusal of it.
+std::optional<SettingRefusal> PolicyFolderRefusal(const StoredValue& value,
+                                                  const std::string& folder,
+                                                  const SettingsStore& store) {
+    if (!value.unsetVariable.empty()) {
+        return SettingRefusal(Reason::kFolderVariableNotSet, {value.unsetVariable});
+    }
+    if (const std::string why = store.FolderRefusal(folder); !why.empty()) {
+        return SettingRefusal(Reason::kFolderRefusedByWindows, {folder, why});
+    }
+    return std::nullopt;
+}
+
 // The first policy that sets the row usably; true when one did.
-bool ReadPolicies(const SettingRow& row, const PolicyList& policies, AutosaveSettings& settings,
-                  std::vector<std::string>& problems) {
+bool ReadPolicies(const SettingRow& row, const PolicyList& policies, const SettingsStore& store,
+                  AutosaveSettings& settings, std::vector<std::string>& problems) {
     for (const PolicyValues* policy : policies) {
         const StoredValue value = policy->Value(row.name);
         if (value.kind == StoredValue::Kind::kMissing) {
             continue;
         }
         std::string text;
+        AutosaveSettings parsed = settings;
         std::optional<SettingRefusal> refusal = PolicyTextOf(value, row, text);
         if (!refusal) {
-            refusal = row.parse(text, settings);
+            refusal = row.parse(text, parsed);
+        }
+        if (!refusal && std::strcmp(row.name, kFolderSetting) == 0) {
+            refusal = PolicyFolderRefusal(value, parsed.folder, store);
         }
         if (!refusal) {
+            settings = parsed;
             return true;
         }
         problems.push_back("the policy " + policy->Where() + "\\" + row.name + " " +
-                           LogWords(*refusal) + "; the next source applies");
+                           LogWords(row, *refusal) + "; the next source applies");
     }
     return false;
 }
@@ -104,7 +135,7 @@ void ReadOwnChoice(const SettingRow& row, const SettingsStore& store, AutosaveSe
         refusal = row.parse(text, settings);
     }
     if (refusal) {
-        problems.push_back(std::string("the setting ") + row.name + " " + LogWords(*refusal) +
+        problems.push_back(std::string("the setting ") + row.name + " " + LogWords(row, *refusal) +
                            "; using " + row.defaultInWords);
     }
 }
@@ -120,7 +151,7 @@ AutosaveSettings ReadSettings(const SettingsStore& store, const PolicyList& poli
                               std::vector<std::string>& problems, PolicySet& setByPolicy) {
     AutosaveSettings settings;
     for (const SettingRow& row : kSettingRows) {
-        if (ReadPolicies(row, policies, settings, problems)) {
+        if (ReadPolicies(row, policies, store, settings, problems)) {
             setByPolicy.insert(row.name);
         } else {
             ReadOwnChoice(row, store, settings, problems);

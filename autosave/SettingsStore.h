@@ -19,6 +19,9 @@ struct StoredValue {
     std::string text;      // kText
     uint32_t number = 0;   // kNumber
     std::string typeName;  // kOther: the registry's name of its type ("REG_BINARY")
+    // kText expanded from REG_EXPAND_SZ: a variable it names that isn't set
+    // for this user, which stays unexpanded ("" when all are set).
+    std::string unsetVariable;
 };
 
 class SettingsStore {
@@ -36,6 +39,11 @@ public:
     // The folder that an empty Folder stands for; "" when Windows can't
     // name it.
     virtual std::string DefaultFolder() const = 0;
+    // Why Windows can't have `folder` (a full path that passed CheckFolder)
+    // as the snapshot folder, in its words: a part of it that is a file, a
+    // drive or share that isn't there; "" when it is a folder or can be
+    // made one. Nothing is made.
+    virtual std::string FolderRefusal(const std::string& folder) const = 0;
 };
 
 // The values an administrator's policy sets (HKLM, then HKCU
@@ -61,8 +69,9 @@ using PolicySet = std::set<std::string>;
 AutosaveSettings ReadSettings(const SettingsStore& store, std::vector<std::string>& problems);
 // The same under the policies, in Windows' order: the machine's policy,
 // then the user's, then the user's own choice. A policy's value that can't
-// be used is logged, and the next source applies. `setByPolicy` gets the
-// settings a policy set.
+// be used is logged, and the next source applies: a folder Windows refuses
+// too (SettingsStore::FolderRefusal), or one that names a variable the user
+// hasn't. `setByPolicy` gets the settings a policy set.
 AutosaveSettings ReadSettings(const SettingsStore& store, const PolicyList& policies,
                               std::vector<std::string>& problems, PolicySet& setByPolicy);
 

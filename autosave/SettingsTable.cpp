@@ -2,13 +2,11 @@
 
 #include <cstring>
 
+#include "base/WindowsNames.h"
+
 namespace {
 
 using Reason = SettingRefusal::Reason;
-
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 std::optional<SettingRefusal> ParseFolder(const std::string& text, AutosaveSettings& settings) {
     if (std::optional<SettingRefusal> refusal = CheckFolder(text)) {
@@ -131,12 +129,8 @@ std::optional<SettingRefusal> CheckFolder(const std::string& folder) {
     if (folder.empty()) {
         return std::nullopt;
     }
-    const bool onDrive = folder.size() >= 3 && IsLetter(folder[0]) && folder[1] == ':' &&
-                         (folder[2] == '\\' || folder[2] == '/');
-    const bool onShare = folder.size() > 2 && folder[0] == '\\' && folder[1] == '\\' &&
-                         folder[2] != '\\' && folder[2] != '?' && folder[2] != '.';
-    if (!onDrive && !onShare) {
-        return SettingRefusal(Reason::kFolderNotFullPath, {folder});
+    if (const std::optional<NameProblem> problem = CheckWindowsFolderPath(folder)) {
+        return RefusalOfName(*problem);
     }
     return std::nullopt;
 }

@@ -45,6 +45,7 @@ extern const SettingRow kSettingRows[8];
 const SettingRow& SettingRowOf(const char* name);
 
 // Why a folder can't be the snapshot folder: it must be a full Windows path
-// (a drive's "C:\..." or a share's "\\server\share\..."), or empty for the
-// default. A device's or a raw path (\\.\, \\?\) is none.
+// (a drive's "C:\..." or a share's "\\server\share\...") that Windows can
+// use (base/WindowsNames.h), or empty for the default. A device's or a raw
+// path (\\.\, \\?\) is none.
 std::optional<SettingRefusal> CheckFolder(const std::string& folder);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/Utf8Text.h"
+#include "base/WindowsNames.h"
 
 namespace {
 
@@ -37,32 +37,6 @@ std::string Field(char letter, const LocalTime& t) {
     return {};
 }
 
-bool IsDeviceName(const std::string& name) {
-    // Windows takes the part before the first dot, trailing spaces dropped.
-    std::string stem = name.substr(0, name.find('.'));
-    while (!stem.empty() && stem.back() == ' ') {
-        stem.pop_back();
-    }
-    for (char& c : stem) {
-        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    }
-    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (const char* device : kDevices) {
-        if (stem == device) {
-            return true;
-        }
-    }
-    if (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0) {
-        return false;
-    }
-    // The port's number is one code point: a digit 1 to 9, or a superscript
-    // one, two or three (U+00B9, U+00B2, U+00B3), which Windows reserves too.
-    const std::u32string number = Utf8CodePoints(stem.substr(3));
-    return number.size() == 1 &&
-           ((number[0] >= U'1' && number[0] <= U'9') || number[0] == U'\u00B9' ||
-            number[0] == U'\u00B2' || number[0] == U'\u00B3');
-}
-
 constexpr LocalTime kAnyTime = {2026, 12, 17, 12, 0, 1};
 
 }  // namespace
@@ -70,28 +44,33 @@ constexpr LocalTime kAnyTime = {2026, 12, 17, 12, 0, 1};
 std::optional<SettingRefusal> CheckNamePattern(const std::string& pattern) {
     using Reason = SettingRefusal::Reason;
     for (size_t i = 0; i < pattern.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(pattern[i]);
-        if (c == '%' && (i + 1 == pattern.size() || Field(pattern[i + 1], kAnyTime).empty())) {
+        if (pattern[i] == '%' &&
+            (i + 1 == pattern.size() || Field(pattern[i + 1], kAnyTime).empty())) {
             return SettingRefusal(Reason::kNameNoField, {pattern.substr(i, 2)});
         }
-        if (c == '%') {
-            ++i;
-        } else if (c < 32) {
-            return SettingRefusal(Reason::kNameControlCharacter);
-        } else if (std::strchr("<>:\"/\\|?*", c) != nullptr) {
-            return SettingRefusal(Reason::kNameForbiddenCharacter,
-                                  {std::string(1, static_cast<char>(c))});
-        }
+        i += pattern[i] == '%' ? 1 : 0;
     }
+    // Fields give digits only, which Windows takes anywhere in a name.
     const std::string name = SnapshotBaseName(pattern, kAnyTime);
-    if (name.empty()) {
-        return SettingRefusal(Reason::kNameEmpty);
+    if (const std::optional<NameProblem> problem = CheckWindowsName(name)) {
+        return RefusalOfName(*problem);
     }
-    if (name.back() == '.' || name.back() == ' ') {
-        return SettingRefusal(Reason::kNameEndsInDotOrSpace);
+    if (const size_t length = Utf16Length(name); length > kLongestBaseName) {
+        return SettingRefusal(Reason::kNameTooLong,
+                              {std::to_string(length), std::to_string(kLongestBaseName)});
     }
-    if (IsDeviceName(name)) {
-        return SettingRefusal(Reason::kNameDeviceName, {name});
+    return std::nullopt;
+}
+
+std::optional<SettingRefusal> CheckSnapshotPath(const std::string& folder,
+                                                const std::string& pattern) {
+    const bool separated = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+    const size_t length = Utf16Length(folder) + (separated ? 0 : 1) +
+                          Utf16Length(SnapshotBaseName(pattern, kAnyTime)) +
+                          (sizeof(" (9999).jpg") - 1) + (sizeof(kTemporarySuffix) - 1);
+    if (length > kLongestFilePath) {
+        return SettingRefusal(SettingRefusal::Reason::kPathTooLong,
+                              {std::to_string(length), std::to_string(kLongestFilePath)});
     }
     return std::nullopt;
 }

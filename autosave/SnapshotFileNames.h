@@ -9,6 +9,7 @@
 #include <string>
 
 #include "SettingRefusal.h"
+#include "base/WindowsNames.h"
 
 struct LocalTime {
     int year;
@@ -24,13 +25,33 @@ struct LocalTime {
 // "%" is taken.
 constexpr char kDefaultNamePattern[] = "Snapshot %Y-%m-%d %H-%M-%S";
 
+// Pictures end with this while they are written; no other program's do.
+constexpr char kTemporarySuffix[] = ".kelvaro-partial";
+// The most pictures of one name: further ones are refused, not named on.
+constexpr int kMostPerName = 9999;
+// The longest name a pattern may give, in UTF-16 units: what Windows takes
+// in a name, less what a save adds to it (" (9999)", the extension and the
+// temporary suffix).
+constexpr size_t kLongestBaseName =
+    kLongestPart - (sizeof(" (9999).jpg") - 1) - (sizeof(kTemporarySuffix) - 1);
+
 // Why files can't be named by the pattern on Windows, or nothing when they
-// can: an unknown field, a name that is empty, ends in a dot or a space, is
-// a device name (CON, NUL, COM1, ...) or holds a character Windows forbids
-// in names. Fields give digits only, so the answer holds at every time.
+// can: an unknown field, or a name Windows can't use (base/WindowsNames.h:
+// empty, ending in a dot or a space, a device's, holding a character
+// Windows forbids), or one too long. Fields give digits only, so the
+// answer holds at every time.
 std::optional<SettingRefusal> CheckNamePattern(const std::string& pattern);
 // The same in English words, or "".
 std::string NamePatternRefusal(const std::string& pattern);
+
+// The longest path of a file Windows opens without the "\\?\" prefix, in
+// UTF-16 units: MAX_PATH less its terminating null.
+constexpr size_t kLongestFilePath = 259;
+
+// Why pictures named by the pattern in `folder` (each of which passed its
+// check) would have paths too long for Windows, or nothing.
+std::optional<SettingRefusal> CheckSnapshotPath(const std::string& folder,
+                                                const std::string& pattern);
 
 // The name the pattern gives a picture taken at `time`; the pattern has
 // passed CheckNamePattern.

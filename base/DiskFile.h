@@ -32,7 +32,8 @@ public:
     // nothing moved. Raises on any other failure. On the disk when it
     // returns true.
     static bool MoveIfFree(const std::string& from, const std::string& to);
-    // Makes the folder unless it exists. Raises when it can't.
+    // Makes the folder unless it exists, with every missing folder above it.
+    // Raises when it can't, naming the level that failed.
     static void MakeFolder(const std::string& path);
     // Deletes the file; returns false when it could not.
     static bool Remove(const std::string& path) noexcept;

@@ -7,6 +7,7 @@
 
 #include "DiskFile.h"
 #include "FileException.h"
+#include "FolderLevels.h"
 
 namespace {
 
@@ -193,9 +194,19 @@ bool CDiskFile::MoveIfFree(const std::string& from, const std::string& to) {
     return true;
 }
 
+// Each missing level is made, from the top.
 void CDiskFile::MakeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-        ThrowErrno(path);
+    for (const std::string& level : FolderLevels(path)) {
+        struct stat info = {};
+        if (::stat(level.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) {
+                throw CFileException(CFileException::notRegularFile, ENOTDIR, level);
+            }
+            continue;
+        }
+        if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) {
+            ThrowErrno(level);
+        }
     }
     struct stat info = {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {

@@ -1,7 +1,11 @@
 #include <windows.h>
 
+#include <optional>
+#include <vector>
+
 #include "DiskFile.h"
 #include "FileException.h"
+#include "FolderLevels.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 
@@ -169,12 +173,31 @@ bool CDiskFile::MoveIfFree(const std::string& from, const std::string& to) {
     ThrowLastError(to);
 }
 
+// Each missing level is made, from the top. A level that can't be made is
+// passed while one below it remains (a share's root answers no attributes,
+// nor can it be made), and the first refusal is the one raised when the
+// last level can't be made for want of a level above it.
 void CDiskFile::MakeFolder(const std::string& path) {
-    if (!CreateDirectoryW(WideFromUtf8(path).c_str(), nullptr) &&
-        GetLastError() != ERROR_ALREADY_EXISTS) {
-        ThrowLastError(path);
+    std::optional<CFileException> firstRefusal;
+    for (const std::string& name : FolderLevels(path)) {
+        const std::wstring level = WideFromUtf8(name);
+        const DWORD attributes = GetFileAttributesW(level.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                throw CFileException(CFileException::notRegularFile, ERROR_DIRECTORY, name);
+            }
+            continue;
+        }
+        if (!CreateDirectoryW(level.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS &&
+            !firstRefusal) {
+            const DWORD error = GetLastError();
+            firstRefusal.emplace(CauseOf(error), static_cast<long>(error), name);
+        }
     }
     const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES && firstRefusal) {
+        throw *firstRefusal;
+    }
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         throw CFileException(CFileException::notRegularFile, ERROR_DIRECTORY, path);
     }

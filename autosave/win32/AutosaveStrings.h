@@ -22,8 +22,8 @@
 #define IDS_NAME_DOT_OR_SPACE 214
 #define IDS_NAME_DEVICE 215  // %1 the name
 // The settings' message boxes.
-#define IDS_NOT_STORED 216  // %1 why
-#define IDS_CANT_START 217  // %1 why
+#define IDS_NOT_STORED 216  // %1 the log that says why
+#define IDS_CANT_START 217  // %1 the log that says why
 // The notification-area icon: its tooltip, its menu, its notifications.
 #define IDS_TOOLTIP 218  // %1 the folder
 #define IDS_MENU_OPEN_FOLDER 219
@@ -35,3 +35,12 @@
 #define IDS_NOT_SAVED 225
 #define IDS_NOT_SAVED_SHOWN 226  // %1 why
 #define IDS_NOT_SAVED_LOST 227   // %1 why
+// The settings window's further refusals.
+#define IDS_FOLDER_CANT_BE_USED 228  // %1 why (IDS_NAME_...)
+#define IDS_FOLDER_TOO_LONG 229      // %1 the folder's length, %2 the longest
+#define IDS_NAME_TOO_LONG 230        // %1 the name's length, %2 the longest
+#define IDS_PATH_TOO_LONG 231        // %1 a picture's path's length, %2 the longest
+// The icon's tooltip while no camera is served, and the reason a save in
+// progress gives Windows for holding up the end of the session.
+#define IDS_TOOLTIP_WAITING 232
+#define IDS_SAVING_SNAPSHOT 233

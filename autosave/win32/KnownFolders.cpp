@@ -3,7 +3,10 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <optional>
+
 #include "base/Win32Text.h"
+#include "base/WindowsNames.h"
 
 std::string DefaultSnapshotFolder() {
     wchar_t path[MAX_PATH] = {};
@@ -13,7 +16,13 @@ std::string DefaultSnapshotFolder() {
     return Utf8FromWide(path) + "\\Kelvaro";
 }
 
+// A full path stays as given: made full, it would lose what Windows can't
+// use (a trailing space or dot), which the folder's check then refuses.
 std::string AbsoluteFolder(const std::string& folder) {
+    if (const std::optional<NameProblem> problem = CheckWindowsFolderPath(folder);
+        !problem || problem->kind != NameProblem::Kind::kNotFullPath) {
+        return folder;
+    }
     const std::wstring given = WideFromUtf8(folder);
     const DWORD length = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
     if (length == 0) {

@@ -8,6 +8,6 @@
 // The Pictures folder's Kelvaro folder, or "" when Windows can't name it.
 std::string DefaultSnapshotFolder();
 
-// `folder` as a full path, against the current folder; as given when
-// Windows can't make one.
+// `folder` as a full path, against the current folder; as given when it is
+// one already, or when Windows can't make one.
 std::string AbsoluteFolder(const std::string& folder);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Autostart.h"
+#include "FolderProbe.h"
 #include "KnownFolders.h"
 #include "RegistryValue.h"
 #include "UserKeys.h"
@@ -57,4 +58,8 @@ std::string RegistrySettingsStore::SetKeeping(bool keep) {
 
 std::string RegistrySettingsStore::DefaultFolder() const {
     return DefaultSnapshotFolder();
+}
+
+std::string RegistrySettingsStore::FolderRefusal(const std::string& folder) const {
+    return ::FolderRefusal(folder);
 }

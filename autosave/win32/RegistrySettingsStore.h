@@ -15,4 +15,5 @@ public:
     bool Keeping() const override;
     std::string SetKeeping(bool keep) override;
     std::string DefaultFolder() const override;
+    std::string FolderRefusal(const std::string& folder) const override;
 };

@@ -22,6 +22,25 @@ const char* TypeName(DWORD type) {
     }
 }
 
+// The first variable `text` names (%NAME%, paired from the left as
+// ExpandEnvironmentStrings pairs them) that isn't set, which the expansion
+// leaves as it stands; "" when every one is set.
+std::wstring UnsetVariable(const std::wstring& text) {
+    for (size_t start = text.find(L'%'); start != std::wstring::npos;) {
+        const size_t end = text.find(L'%', start + 1);
+        if (end == std::wstring::npos) {
+            return {};
+        }
+        const std::wstring name = text.substr(start + 1, end - start - 1);
+        if (!name.empty() && GetEnvironmentVariableW(name.c_str(), nullptr, 0) == 0 &&
+            GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+            return name;
+        }
+        start = text.find(L'%', end + 1);
+    }
+    return {};
+}
+
 std::wstring Expanded(const std::wstring& text) {
     const DWORD length = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
     if (length == 0) {
@@ -60,6 +79,7 @@ StoredValue ReadRegistryValue(HKEY root, const char* keyPath, const char* name,
         const std::wstring text = reinterpret_cast<const wchar_t*>(data.data());
         value.kind = StoredValue::Kind::kText;
         value.text = Utf8FromWide(expand ? Expanded(text) : text);
+        value.unsetVariable = expand ? Utf8FromWide(UnsetVariable(text)) : std::string();
     } else if (type == REG_DWORD && size == sizeof(DWORD)) {
         value.kind = StoredValue::Kind::kNumber;
         value.number = *reinterpret_cast<const DWORD*>(data.data());

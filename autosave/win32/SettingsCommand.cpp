@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "AutosaveLog.h"
 #include "AutosaveStrings.h"
 #include "Autostart.h"
 #include "InstanceControl.h"
@@ -19,9 +20,14 @@
 
 namespace {
 
-void Tell(const std::string& text) {
-    MessageBoxW(nullptr, WideFromUtf8(text).c_str(), SettingsTitle().c_str(),
-                MB_OK | MB_ICONWARNING);
+// What failed goes to the log in its English detail, and to the user in
+// their language, with the log that says why: Windows' words stay out of a
+// translated sentence.
+void Tell(UINT text, const std::string& detail) {
+    LogFile& log = AutosaveLog();
+    log.Line(detail);
+    MessageBoxW(nullptr, WideFromUtf8(ResourceText(text, {log.Path()})).c_str(),
+                SettingsTitle().c_str(), MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace
@@ -46,11 +52,13 @@ int OpenSettings(SettingsStore& store, const AutosaveSettings& stored,
     }
     if (const std::string refused = StoreSettings(store, *chosen, current.keep, setByPolicy);
         !refused.empty()) {
-        Tell(ResourceText(IDS_NOT_STORED, {refused}));
+        Tell(IDS_NOT_STORED, "the settings were not stored: " + refused);
         return kExitFailed;
     }
     if (chosen->keep && !Running() && !StartDetached(RunCommandLine())) {
-        Tell(ResourceText(IDS_CANT_START, {SystemErrorText(static_cast<long>(GetLastError()))}));
+        const long error = static_cast<long>(GetLastError());
+        Tell(IDS_CANT_START, "cannot start keeping every snapshot: " + SystemErrorText(error) +
+                                 " (system error " + std::to_string(error) + ")");
         return kExitFailed;
     }
     return kExitOk;

@@ -39,8 +39,23 @@ std::string NameWords(const SettingRefusal& refusal) {
             return ResourceString(IDS_NAME_DOT_OR_SPACE);
         case Reason::kNameDeviceName:
             return ResourceText(IDS_NAME_DEVICE, refusal.arguments);
+        case Reason::kNameTooLong:
+            return ResourceText(IDS_NAME_TOO_LONG, refusal.arguments);
         default:
             return NamePatternWords(refusal);
+    }
+}
+
+// Why the folder can't be used, in the user's language.
+std::string FolderWords(const SettingRefusal& refusal) {
+    using Reason = SettingRefusal::Reason;
+    switch (refusal.reason) {
+        case Reason::kFolderNotFullPath:
+            return ResourceText(IDS_FOLDER_NOT_FULL, refusal.arguments);
+        case Reason::kFolderTooLong:
+            return ResourceText(IDS_FOLDER_TOO_LONG, refusal.arguments);
+        default:
+            return ResourceText(IDS_FOLDER_CANT_BE_USED, {NameWords(refusal)});
     }
 }
 
@@ -48,9 +63,12 @@ std::string NameWords(const SettingRefusal& refusal) {
 std::string ProblemWords(const FormProblem& problem) {
     switch (problem.field) {
         case FormProblem::Field::kFolder:
-            return problem.refusal ? ResourceText(IDS_FOLDER_NOT_FULL, problem.refusal->arguments)
+            return problem.refusal ? FolderWords(*problem.refusal)
                                    : ResourceString(IDS_CHOOSE_A_FOLDER);
         case FormProblem::Field::kNamePattern:
+            if (problem.refusal->reason == SettingRefusal::Reason::kPathTooLong) {
+                return ResourceText(IDS_PATH_TOO_LONG, problem.refusal->arguments);
+            }
             return ResourceText(IDS_NAME_CANT_NAME, {NameWords(*problem.refusal)});
         case FormProblem::Field::kQuality:
             return ResourceString(IDS_QUALITY_RANGE);

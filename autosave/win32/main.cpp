@@ -49,7 +49,7 @@ BOOL WINAPI OnConsoleControl(DWORD) {
 void RemoveLeftovers(const RawSnapshotSaver& saver, LogFile& log) {
     if (const int removed = saver.RemoveLeftovers()) {
         log.Line("removed " + std::to_string(removed) + " file(s) that cut-off saves left (*" +
-                 RawSnapshotSaver::kTemporarySuffix + ")");
+                 kTemporarySuffix + ")");
     }
 }
 

@@ -44,6 +44,7 @@ public:
         return refusal;
     }
     std::string DefaultFolder() const override { return "C:\\Users\\ann\\Pictures\\Kelvaro"; }
+    std::string FolderRefusal(const std::string&) const override { return {}; }
 
     std::map<std::string, std::string> texts;
     std::map<std::string, uint32_t> numbers;

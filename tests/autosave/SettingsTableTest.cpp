@@ -47,6 +47,10 @@ public:
         return refusal;
     }
     std::string DefaultFolder() const override { return kDefaultFolder; }
+    std::string FolderRefusal(const std::string& folder) const override {
+        const auto it = refusedFolders.find(folder);
+        return it == refusedFolders.end() ? std::string() : it->second;
+    }
 
     static StoredValue Text(const std::string& text) {
         StoredValue value;
@@ -66,6 +70,8 @@ public:
     std::vector<std::string> writes;
     std::string refusal;
     bool runValue = false;
+    // Windows' refusal of a folder, by the folder.
+    std::map<std::string, std::string> refusedFolders;
 };
 
 // What one reader made of a text: the settings, or that it refused.
@@ -145,7 +151,9 @@ TEST(SettingsTable, TheFolderIsTakenAndRefusedAlikeByItsThreeReaders) {
     const Row rows[] = {
         {"C:\\Snaps", true},         {"d:/camera", true},   {"\\\\server\\share\\Снимки", true},
         {"\\\\?\\C:\\snaps", false}, {"\\\\.\\NUL", false}, {"snaps", false},
-        {"C:snaps", false},          {"\\snaps", false},
+        {"C:snaps", false},          {"\\snaps", false},    {"C:\\NUL", false},
+        {"C:\\users\\COM1", false},  {"C:\\Pics ", false},  {"C:\\poltrail. .", false},
+        {"C:\\a|b", false},
     };
     for (const Row& row : rows) {
         SettingsFormFields fields = Usable();
@@ -186,7 +194,7 @@ TEST(SettingsTable, TheJpegQualityIsTakenAndRefusedAlikeByItsThreeReaders) {
 
 TEST(SettingsTable, TheNamePatternIsTakenAndRefusedAlikeByItsThreeReaders) {
     const struct {
-        const char* text;
+        std::string text;
         bool taken;
     } rows[] = {{"Desk %Y%m%d-%H%M%S", true},
                 {"photo", true},
@@ -194,6 +202,10 @@ TEST(SettingsTable, TheNamePatternIsTakenAndRefusedAlikeByItsThreeReaders) {
                 {"a:b", false},
                 {"CON", false},
                 {"Snap %Y.", false},
+                {"NUL.%Y-%m-%d", false},
+                {std::string(300, 'n'), false},
+                {std::string(200, 'n'), true},
+                {std::string(kLongestBaseName + 1, 'n'), false},
                 {"", false}};
     for (const auto& row : rows) {
         SettingsFormFields fields = Usable();
@@ -496,4 +508,62 @@ TEST(SettingsPolicy, TheWriterLeavesWhatAPolicySetAlone) {
     EXPECT_EQ(own.values.count(kFormatSetting), 0u);
     EXPECT_FALSE(own.runValue);
     EXPECT_EQ(own.values[kFolderSetting].text, "D:\\Mine");
+}
+
+// A policy's folder that Windows can't use, by its name or on its disk, is
+// logged by its full name, and the user's policy or own choice applies.
+TEST(SettingsPolicy, AFolderWindowsCantUseIsLoggedAndTheNextSourceApplies) {
+    const struct {
+        const char* folder;
+        std::string unsetVariable;
+        const char* logged;
+    } cases[] = {
+        {"C:\\NUL", "", "can't be used: 'NUL' is a device's name on Windows, not a file's"},
+        {"C:\\CON", "", "can't be used: 'CON' is a device's name"},
+        {"C:\\users\\COM1", "", "can't be used: 'COM1' is a device's name"},
+        {"C:\\Pics ", "", "can't be used: a name can't end in a dot or a space"},
+        {"C:\\poltrail. .", "", "can't be used: a name can't end in a dot or a space"},
+        {"C:\\%UNDEFINED%\\x", "UNDEFINED",
+         "can't be used: it names the variable %UNDEFINED%, which this user hasn't"},
+        {"C:\\Windows\\win.ini\\x", "",
+         "'C:\\Windows\\win.ini\\x' can't be used: 'C:\\Windows\\win.ini' is a file, not a folder"},
+    };
+    for (const auto& c : cases) {
+        Store own;
+        own.values[kFolderSetting] = Store::Text("D:\\Mine");
+        own.refusedFolders["C:\\Windows\\win.ini\\x"] =
+            "'C:\\Windows\\win.ini' is a file, not a folder";
+        Policy machine("HKLM\\SOFTWARE\\Policies\\Kelvaro");
+        StoredValue value = Store::Text(c.folder);
+        value.unsetVariable = c.unsetVariable;
+        machine.values[kFolderSetting] = value;
+        std::vector<std::string> problems;
+        PolicySet set;
+        EXPECT_EQ(ReadSettings(own, {&machine}, problems, set).folder, "D:\\Mine") << c.folder;
+        EXPECT_EQ(set.count(kFolderSetting), 0u) << c.folder;
+        ASSERT_EQ(problems.size(), 1u) << c.folder;
+        EXPECT_EQ(
+            problems[0].rfind(
+                "the policy HKLM\\SOFTWARE\\Policies\\Kelvaro\\Folder " + std::string(c.logged), 0),
+            0u)
+            << problems[0];
+        EXPECT_NE(problems[0].find("; the next source applies"), std::string::npos) << problems[0];
+    }
+}
+
+// The folder and the name pass alone, yet together make paths longer than
+// Windows opens: the window says so under the name.
+TEST(SettingsForm, AFolderAndNameTooLongTogetherAreRefused) {
+    SettingsFormFields fields = Usable();
+    fields.folder = "C:\\" + std::string(200, 'f');
+    fields.namePattern = std::string(40, 'n');
+    const SettingsFormCheck check = CheckSettingsForm(fields, {2026, 12, 17, 12, 0, 1});
+    EXPECT_FALSE(check.options);
+    ASSERT_TRUE(check.why);
+    EXPECT_EQ(check.why->field, FormProblem::Field::kNamePattern);
+    EXPECT_EQ(check.problem,
+              "The folder and the name together make paths of 271 characters; Windows opens at "
+              "most 259.");
+    fields.namePattern = std::string(28, 'n');
+    EXPECT_TRUE(CheckSettingsForm(fields, {2026, 12, 17, 12, 0, 1}).options);
 }

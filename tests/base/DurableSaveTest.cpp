@@ -132,7 +132,7 @@ TEST(DurableSave, AnAutosavedPictureIsFlushedBeforeItTakesItsNameAndTheFolderAft
     DiskCalls().clear();
     const SaveOutcome saved = saver.Save(*taken.snapshot);
     ASSERT_EQ(saved.kind, SaveOutcome::saved) << saved.detail;
-    const std::string temporary = name + RawSnapshotSaver::kTemporarySuffix;
+    const std::string temporary = name + kTemporarySuffix;
     EXPECT_EQ(CallsUnder(folder),
               (std::vector<std::string>{"fsync " + temporary, "link " + temporary + " " + name,
                                         "fsync " + folder}));

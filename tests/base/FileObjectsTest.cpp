@@ -221,6 +221,28 @@ TEST(DiskFile, ReadingRefusesAFolder) {
     std::filesystem::remove(folder);
 }
 
+// A folder is made with every missing folder above it; a level that is a
+// file is named in the refusal.
+TEST(DiskFile, MakeFolderMakesEachMissingLevelAndNamesALevelThatIsAFile) {
+    const std::string top = TempPath("levels");
+    std::filesystem::remove_all(top);
+    const std::string deep = top + "/2027/01/shots";
+    CDiskFile::MakeFolder(deep);
+    EXPECT_TRUE(std::filesystem::is_directory(deep));
+    CDiskFile::MakeFolder(deep);  // made already: nothing to do
+
+    WriteFile(top + "/file", "x");
+    try {
+        CDiskFile::MakeFolder(top + "/file/below");
+        FAIL() << "made a folder below a file";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.GetCause(), CFileException::notRegularFile);
+        EXPECT_EQ(std::string(e.what()).rfind(top + "/file:", 0), 0u) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(top + "/file/below"));
+    std::filesystem::remove_all(top);
+}
+
 #if defined(_WIN32)
 TEST(DiskFile, FileHeldByAnotherProcessIsASharingViolation) {
     const std::string path = TempPath("held");

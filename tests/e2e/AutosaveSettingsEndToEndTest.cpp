@@ -98,6 +98,22 @@ TEST_F(Autosave, TheSettingsWindowChangesTheRunningAutosaverAndTheChoiceOutlasts
     EXPECT_FALSE(IsWindowEnabled(Item(dialog, IDOK)));
     EXPECT_NE(ItemText(dialog, IDC_SETTINGS_NEXT_NAME).find("can't name files"), std::string::npos)
         << ItemText(dialog, IDC_SETTINGS_NEXT_NAME);
+    Type(dialog, IDC_SETTINGS_NAME, std::string(300, 'n'));
+    EXPECT_FALSE(IsWindowEnabled(Item(dialog, IDOK)));
+    EXPECT_NE(ItemText(dialog, IDC_SETTINGS_NEXT_NAME).find("can't be longer than"),
+              std::string::npos)
+        << ItemText(dialog, IDC_SETTINGS_NEXT_NAME);
+    Type(dialog, IDC_SETTINGS_NAME, "Snapshot %Y-%m-%d %H-%M-%S");
+
+    // Folders Windows can't use: each with its reason, and no OK.
+    for (const char* refused : {"C:\\NUL", "C:\\users\\COM1", "C:\\Pics "}) {
+        Type(dialog, IDC_SETTINGS_FOLDER, refused);
+        EXPECT_FALSE(IsWindowEnabled(Item(dialog, IDOK))) << refused;
+        EXPECT_EQ(ItemText(dialog, IDC_SETTINGS_NEXT_NAME).rfind("The folder can't be used: ", 0),
+                  0u)
+            << ItemText(dialog, IDC_SETTINGS_NEXT_NAME);
+    }
+    Type(dialog, IDC_SETTINGS_FOLDER, folder);
 
     // The folder picker, opened and cancelled.
     PostMessageW(dialog, WM_COMMAND, IDC_SETTINGS_BROWSE, 0);
@@ -224,10 +240,15 @@ TEST_F(Autosave, BothRunValuesAtOneLogonGiveOneAutosaverWithTheUsersSettings) {
 // command line refuses too, before it stores anything.
 TEST_F(Autosave, AFolderEveryReaderRefusesIsRefusedOnTheCommandLineAndNothingIsStored) {
     ForgetTheOwnersChoice();
-    for (const char* refused : {"\\\\?\\C:\\snaps", "\\\\.\\NUL"}) {
-        EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --autostart on --folder " + refused), 2)
-            << refused;
+    const std::string longName(300, 'n');
+    for (const std::string& refused :
+         {std::string("--folder \\\\?\\C:\\snaps"), std::string("--folder \\\\.\\NUL"),
+          std::string("--folder C:\\NUL"), std::string("--folder C:\\users\\COM1"),
+          std::string("--folder \"C:\\Pics \""), "--name " + longName}) {
+        EXPECT_EQ(RunProcess("\"" + m_autosave + "\" --autostart on " + refused), 2)
+            << refused.substr(0, 40);
         EXPECT_EQ(UserValue("Software\\Kelvaro", "Folder"), "missing") << refused;
+        EXPECT_EQ(UserValue("Software\\Kelvaro", "NamePattern"), "missing") << refused;
         EXPECT_EQ(UserValue(kUserRun, "KelvaroAutosave"), "missing") << refused;
     }
     EXPECT_FALSE(Registered());
@@ -452,4 +473,35 @@ TEST_F(Autosave, APolicysKeepEverySnapshotDecidesWhetherTheAutosaverStarts) {
         << "the policy's logon did not start it";
     Burst({VgaRaw(RAW_FORMAT_I420, 640, 480, 23)});
     EXPECT_TRUE(WaitFor([&] { return Pictures(folder).size() == 1; }, 15000));
+}
+
+// A policy's folder that Windows can't have, by its name or on the disk,
+// is named in the log and the owner's own folder applies; one whose
+// parents aren't there yet is made with them.
+TEST_F(Autosave, APolicysFolderWindowsRefusesGivesWayAndOneWithoutItsParentsIsMade) {
+    ForgetTheOwnersChoice();
+    const std::string own = folder + "\\own";
+    EmptyFolder(own);
+    ASSERT_TRUE(SetUserSetting("Folder", own));
+    WriteFile(folder + "\\a file", {'x'});
+    for (const std::string& refused : {std::string("C:\\users\\COM1"), folder + "\\a file\\x"}) {
+        MachinePolicy policy;
+        ASSERT_TRUE(policy.Set("Folder", REG_SZ, refused));
+        m_client = StartProcess("\"" + m_autosave + "\"");
+        ASSERT_TRUE(WaitFor([] { return Registered(); }, 15000));
+        EXPECT_TRUE(Logged("the policy HKLM\\SOFTWARE\\Policies\\Kelvaro\\Folder ")) << refused;
+        EXPECT_TRUE(Logged("; the next source applies")) << refused;
+        EXPECT_TRUE(Logged(" into " + own)) << refused;
+        StopClient();
+        m_logStart = ReadWholeFile(LogPath()).size();
+    }
+    MachinePolicy policy;
+    const std::string parent = folder + "\\PolicySnaps-" + std::to_string(GetTickCount());
+    ASSERT_TRUE(policy.Set("Folder", REG_EXPAND_SZ, parent + "\\%USERNAME%"));
+    ASSERT_FALSE(FileExists(parent));
+    m_client = StartProcess("\"" + m_autosave + "\"");
+    ASSERT_TRUE(WaitFor([] { return Registered(); }, 15000));
+    Burst({VgaRaw(RAW_FORMAT_RGB24, 640, 480, 29)});
+    EXPECT_TRUE(WaitFor(
+        [&] { return Pictures(parent + "\\" + EnvironmentValue("USERNAME")).size() == 1; }, 15000));
 }

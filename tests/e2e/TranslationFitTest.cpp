@@ -70,6 +70,13 @@ std::wstring Filled(std::wstring pattern, const std::wstring& argument) {
     return at == std::wstring::npos ? pattern : pattern.replace(at, 2, argument);
 }
 
+std::wstring Filled2(const std::wstring& pattern, const std::wstring& first,
+                     const std::wstring& second) {
+    std::wstring text = Filled(pattern, first);
+    const size_t at = text.find(L"%2");
+    return at == std::wstring::npos ? text : text.replace(at, 2, second);
+}
+
 std::wstring TextOf(HWND window) {
     std::vector<wchar_t> text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1);
     GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
@@ -205,7 +212,12 @@ std::vector<std::wstring> NextNameTexts(HMODULE module, LANGID language) {
             Filled(cantName, Filled(s(IDS_NAME_FORBIDDEN), L":")),
             Filled(cantName, s(IDS_NAME_EMPTY)),
             Filled(cantName, s(IDS_NAME_DOT_OR_SPACE)),
-            Filled(cantName, Filled(s(IDS_NAME_DEVICE), L"CON"))};
+            Filled(cantName, Filled(s(IDS_NAME_DEVICE), L"CON")),
+            Filled(cantName, Filled2(s(IDS_NAME_TOO_LONG), L"300", L"228")),
+            Filled(s(IDS_FOLDER_CANT_BE_USED), Filled(s(IDS_NAME_DEVICE), L"COM1")),
+            Filled(s(IDS_FOLDER_CANT_BE_USED), s(IDS_NAME_DOT_OR_SPACE)),
+            Filled2(s(IDS_FOLDER_TOO_LONG), L"300", L"247"),
+            Filled2(s(IDS_PATH_TOO_LONG), L"300", L"259")};
 }
 
 class Fit : public ::testing::Test {
