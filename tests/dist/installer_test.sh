@@ -307,6 +307,24 @@ w "$build_grant" --revoke >/dev/null 2>&1
 check "its revoke gives it back the rights it had" \
   [ "$(key_text get "$camera_key")" = "D:(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;KR;;;BU)(A;;CC;;;BU)" ]
 
+# A user made ORBEX a volatile key before the driver came: the camera key
+# can't be made below it until Windows restarts. The grant names that and
+# exits 0, with the vendor key's grant in place.
+w reg delete "HKLM\\SOFTWARE\\Quelbrin\\ORBEX" /f >/dev/null 2>&1
+keys volatile 'SOFTWARE\Quelbrin\ORBEX'
+w "$build_grant" >/dev/null 2>&1
+check "a grant beside a volatile ORBEX that a user made exits 0" [ $? -eq 0 ]
+check "and names the volatile key and what repairs it" \
+  logged "HKLM\\SOFTWARE\\Quelbrin\\ORBEX is a volatile key, which a user may have made"
+vendor_key_granted() {
+  [ "$(w "$build_grant" --show 2>/dev/null | tr -d '\r' |
+    awk '/^HKLM/ { key = $1 } $1 == "allow" && $2 == "S-1-5-32-545" && NF == 3 { print key, $3 }')" = "HKLM\\$parent_key 0x00000004" ]
+}
+check "with Users' right to make keys under the vendor key in place" vendor_key_granted
+w "$build_grant" --revoke >/dev/null 2>&1
+check "and a revoke beside it exits 0" [ $? -eq 0 ]
+w reg delete "HKLM\\SOFTWARE\\Quelbrin\\ORBEX" /f >/dev/null 2>&1
+
 # The camera key itself made a link, as a user could once the driver's key
 # is gone: grant and revoke leave the target alone and log the refusal.
 w reg delete "HKLM\\$camera_key" /f >/dev/null 2>&1

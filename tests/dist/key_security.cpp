@@ -10,6 +10,8 @@
 //   key_security make PATH [SDDL]    makes the key PATH, named in any
 //                                    script (the command line is read
 //                                    wide), and gives it SDDL
+//   key_security volatile PATH       makes PATH a volatile key, gone when
+//                                    Windows restarts
 #include <windows.h>
 // After windows.h.
 #include <sddl.h>
@@ -114,6 +116,20 @@ int Make() {
     return 0;
 }
 
+// A volatile key, which only a program can make (reg add can't), as a user
+// may make one under the vendor key.
+int MakeVolatile(const char* path) {
+    HKEY key = nullptr;
+    const LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_VOLATILE,
+                                        KEY_QUERY_VALUE, nullptr, &key, nullptr);
+    if (result != ERROR_SUCCESS) {
+        std::fprintf(stderr, "key_security: cannot make HKLM\\%s (error %ld)\n", path, result);
+        return 1;
+    }
+    RegCloseKey(key);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,11 +140,14 @@ int main(int argc, char** argv) {
     if (command == "make" && (argc == 3 || argc == 4)) {
         return Make();
     }
+    if (command == "volatile" && argc == 3) {
+        return MakeVolatile(argv[2]);
+    }
     const bool read = (command == "get" || command == "owner") && argc == 3;
     if (!read && !(command == "set" && argc == 4)) {
         std::fputs(
             "usage: key_security get PATH | set PATH SDDL | owner PATH | link PATH TARGET | "
-            "make PATH [SDDL]\n",
+            "make PATH [SDDL] | volatile PATH\n",
             stderr);
         return 2;
     }

@@ -219,6 +219,11 @@ void Granter::MakePath(const std::string& path, GrantRecord& record, GrantJourna
 
 void Granter::GrantOne(const std::string& path, GrantRecord& record, GrantJournal& journal) {
     const grants::Grant& grant = *grants::GrantOn(path);
+    if (!TrustedKeyExists(path)) {
+        m_log.Line(std::string("not granted Users ") + grant.what + " on " + KeyName(path) +
+                   ", which isn't there (said above why it wasn't made)");
+        return;
+    }
     const std::optional<uint32_t> held = UsersOwnRightsOf(path);
     if (!held || (*held & grant.rights) == grant.rights) {
         m_log.Line(std::string("Users already hold ") + grant.what + " on " + KeyName(path));
