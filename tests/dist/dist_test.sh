@@ -195,8 +195,8 @@ for arch in x86 x64; do
     msiinfo extract "$dist/kelvaro-$version-$arch.msi" "Binary.$1" >"$work/binary.exe" &&
       grep -q "^architecture: $machine," <<<"$(x86_64-w64-mingw32-objdump -f "$work/binary.exe")"
   }
-  check "$arch: with kelvaro-forget-autostart of its own architecture, from the Binary table" \
-    bash -c "[ '$(source_of ForgetUserAutostart)' = ForgetTool ] && [ -z '$(target_of ForgetUserAutostart)' ]" &&
+  check "$arch: with kelvaro-forget-autostart of its own architecture, from the Binary table, for the installed auto-saver's Run value alone" \
+    bash -c "[ '$(source_of ForgetUserAutostart)' = ForgetTool ] && [ '$(target_of ForgetUserAutostart)' = '--program \"[INSTALLDIR]kelvaro-autosave.exe\"' ]" &&
     binary_is_of_the_package ForgetTool
   # 0x100 rollback, 0x200 commit; as the user (no 0x800), like the forget.
   undoes_and_commits_forget() {

@@ -296,6 +296,22 @@ check "and the limits on users' own keys" no_limits
 check "the driver's keys and values stay" driver_values_stay
 check "a linked key's target stays through the uninstall" victim_stays
 
+# Another copy's logon entry: a portable Kelvaro elsewhere that the user
+# keeps every snapshot with. The uninstall leaves it alone, and says so.
+w msiexec /i "$(windows_path "$newer")" /qn /norestart NOSTART=1 >/dev/null 2>&1
+portable='"C:\Tools\Kelvaro\kelvaro-autosave.exe"'
+w reg add "$user_run_key" /v KelvaroAutosave /t REG_SZ /d "$portable" /f >/dev/null 2>&1
+w msiexec /x "$(windows_path "$newer")" /qn
+check "an uninstall beside another copy's logon entry exits 0" [ $? -eq 0 ]
+check "and leaves that entry as it was" bash -c \
+  "'$KELVARO_WINE64' reg query '$user_run_key' /v KelvaroAutosave 2>/dev/null | tr -d '\r' | grep -qF 'C:\Tools\Kelvaro\kelvaro-autosave.exe'"
+left_alone_logged() {
+  cat "$WINEPREFIX"/drive_c/users/*/AppData/Local/Kelvaro/autosave.log 2>/dev/null |
+    grep -qF 'alone: it starts C:\Tools\Kelvaro\kelvaro-autosave.exe'
+}
+check "and logs that it did" left_alone_logged
+w reg delete "$user_run_key" /v KelvaroAutosave /f >/dev/null 2>&1
+
 # Rights the driver's own list gave Users stay through a grant and its
 # revoke: Users could query the key before, and still can after.
 build_grant=$(dirname "$key_security")/../tools/kelvaro-grant.exe

@@ -240,7 +240,8 @@ TEST(StandardUserUninstall, TheRunValueStaysWhereItsCopyCantBeKept) {
     {
         const ReadOnlyKey settings(HKEY_CURRENT_USER, "Software\\Kelvaro");
         ASSERT_TRUE(settings.Restricted());
-        EXPECT_EQ(RunProcess("\"" + WindowsPathFromEnvironment("KELVARO_FORGET_AUTOSTART") + "\""),
+        EXPECT_EQ(RunProcess("\"" + WindowsPathFromEnvironment("KELVARO_FORGET_AUTOSTART") +
+                             "\" --program " + command),
                   1);
     }
     char text[MAX_PATH] = {};

@@ -78,6 +78,7 @@ check kelvaro-raw 0 "kelvaro-raw " pack in.bmp out.raw --format=yuv --version
 check kelvaro-grant 0 "kelvaro-grant " --revoke -V
 check kelvaro-grant 2 "kelvaro-grant: --revoke excludes --transaction" --revoke --transaction x
 check kelvaro-forget-autostart 0 "kelvaro-forget-autostart " --undo -V
+check kelvaro-forget-autostart 2 "kelvaro-forget-autostart: --program names the installed" 
 check kelvaro-start 0 "kelvaro-start " kelvaro.exe -V
 check kelvaro-stop 0 "usage: kelvaro-stop" -h
 

@@ -3,8 +3,12 @@
 // start a program that is gone. Windows Installer can't roll back a value
 // that another program removed, so this one keeps a copy until the
 // uninstall is complete:
-//   kelvaro-forget-autostart           copies the Run value beside the
-//                                      user's settings, then removes it
+//   kelvaro-forget-autostart --program PATH
+//                                      copies the Run value beside the
+//                                      user's settings, then removes it,
+//                                      when it starts PATH, the installed
+//                                      kelvaro-autosave.exe; a value that
+//                                      starts another copy stays
 //   kelvaro-forget-autostart --undo    the uninstall's rollback: writes the
 //                                      copy back as the Run value
 //   kelvaro-forget-autostart --commit  the uninstall is complete: drops the
@@ -14,7 +18,10 @@
 // It logs to the auto-saver's log, %LOCALAPPDATA%\Kelvaro\autosave.log.
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <CLI/CLI.hpp>
+#include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,18 +33,20 @@
 #include "program/CommandLineConventions.h"
 #include "program/Console.h"
 #include "program/LogFile.h"
+#include "program/MessageLog.h"
 #include "program/ToolCommandLine.h"
 #include "program/UserAutostartNames.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: kelvaro-forget-autostart [--undo | --commit]\n"
+    "usage: kelvaro-forget-autostart --program PATH | --undo | --commit\n"
     "\n"
-    "Run by Kelvaro's uninstall as the uninstalling user: copies that user's\n"
-    "Run value KelvaroAutosave to HKCU\\Software\\Kelvaro\\RunValueBeforeUninstall,\n"
-    "then removes it. --undo (the uninstall's rollback) writes the copy back;\n"
-    "--commit (the uninstall is complete) drops the copy.\n"
+    "Run by Kelvaro's uninstall as the uninstalling user: when that user's Run\n"
+    "value KelvaroAutosave starts PATH (the installed kelvaro-autosave.exe),\n"
+    "copies it to HKCU\\Software\\Kelvaro\\RunValueBeforeUninstall, then removes\n"
+    "it; one that starts another copy stays. --undo (the uninstall's rollback)\n"
+    "writes the copy back; --commit (the uninstall is complete) drops the copy.\n"
     "It logs to %LOCALAPPDATA%\\Kelvaro\\autosave.log.\n"
     "--help (-h) shows this usage; --version (-V) the version.\n";
 
@@ -102,11 +111,63 @@ bool Refused(MessageLog& log, const std::string& what, long error) {
     return false;
 }
 
-bool Forget(MessageLog& log) {
+// The program a Run value starts: its command line's first word, with the
+// variables of an expandable text expanded, as the logon starts it.
+std::wstring ProgramOf(const Value& value) {
+    if ((value.type != REG_SZ && value.type != REG_EXPAND_SZ) || value.bytes.size() < 2) {
+        return {};
+    }
+    std::wstring line(reinterpret_cast<const wchar_t*>(value.bytes.data()),
+                      value.bytes.size() / sizeof(wchar_t));
+    line.resize(std::wcslen(line.c_str()));
+    if (value.type == REG_EXPAND_SZ) {
+        std::vector<wchar_t> expanded(ExpandEnvironmentStringsW(line.c_str(), nullptr, 0) + 1);
+        ExpandEnvironmentStringsW(line.c_str(), expanded.data(),
+                                  static_cast<DWORD>(expanded.size()));
+        line = expanded.data();
+    }
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(line.c_str(), &count);
+    std::wstring program = words != nullptr && count > 0 ? words[0] : L"";
+    LocalFree(words);
+    return program;
+}
+
+// A path as Windows finds the file: full, in its long form where the file
+// is there, so that two spellings of one file compare equal.
+std::wstring Resolved(const std::wstring& path) {
+    std::vector<wchar_t> full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr) + 1);
+    if (GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr) ==
+        0) {
+        return path;
+    }
+    std::vector<wchar_t> longer(GetLongPathNameW(full.data(), nullptr, 0) + 1);
+    return GetLongPathNameW(full.data(), longer.data(), static_cast<DWORD>(longer.size())) != 0
+               ? longer.data()
+               : full.data();
+}
+
+bool SameFile(const std::wstring& a, const std::wstring& b) {
+    const std::wstring left = Resolved(a);
+    const std::wstring right = Resolved(b);
+    // File names compare without regard to case, as NTFS's do.
+    return !left.empty() && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, left.c_str(),
+                                           static_cast<int>(left.size()), right.c_str(),
+                                           static_cast<int>(right.size())) == CSTR_EQUAL;
+}
+
+bool Forget(MessageLog& log, const std::string& program) {
     const UserKey run(kUserRunKey, KEY_QUERY_VALUE | KEY_SET_VALUE);
     const std::optional<Value> value =
         run.OpenResult() == 0 ? run.Read(kUserRunValue) : std::nullopt;
     if (!value) {
+        return true;
+    }
+    // Another copy's logon entry (a portable one, say) is that copy's.
+    if (const std::wstring starts = ProgramOf(*value); !SameFile(starts, WideFromUtf8(program))) {
+        log.Line("left " + run.Name(kUserRunValue) + " alone: it starts " +
+                 PrintableText(Utf8FromWide(starts)) + ", not " + program +
+                 ", which the uninstall removes");
         return true;
     }
     // Kept, and on the disk, before the value goes; without a copy the
@@ -165,13 +226,20 @@ int Main(int argc, char** argv) {
     ToolCommandLine line("kelvaro-forget-autostart", kUsage);
     bool undo = false;
     bool commit = false;
+    std::string program;
     CLI::Option* undoing = line.Tool().add_flag("--undo", undo);
-    line.Tool().add_flag("--commit", commit)->excludes(undoing);
+    CLI::Option* committing = line.Tool().add_flag("--commit", commit)->excludes(undoing);
+    line.Tool().add_option("--program", program)->excludes(undoing)->excludes(committing);
     if (const std::optional<int> answered = line.Parse(argc, argv)) {
         return *answered;
     }
+    if (!undo && !commit && program.empty()) {
+        return line.Refuse(
+            "--program names the installed kelvaro-autosave.exe, whose Run value "
+            "is forgotten");
+    }
     LogFile log("kelvaro-forget-autostart", LogFilePath("autosave.log"));
-    const bool done = undo ? Undo(log) : commit ? Commit(log) : Forget(log);
+    const bool done = undo ? Undo(log) : commit ? Commit(log) : Forget(log, program);
     return done ? kExitOk : kExitFailed;
 }
 

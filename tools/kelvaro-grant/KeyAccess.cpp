@@ -104,12 +104,12 @@ UniqueHkey Walk(const std::string& path, REGSAM access, const BeforeMaking* befo
             if (result == ERROR_CHILD_MUST_BE_VOLATILE) {
                 // The driver makes no volatile key: a user made this one,
                 // and it goes at the next restart of Windows.
-                throw KeyAccessError{KeyName(reached.substr(0, reached.rfind('\\'))) +
-                                         " is a volatile key, which a user may have made: " +
-                                         KeyName(reached) +
-                                         " can't be made below it; it is gone when Windows "
-                                         "restarts, and a repair of Kelvaro then makes the path",
-                                     result, true};
+                throw KeyAccessError{
+                    KeyName(reached.substr(0, reached.rfind('\\'))) +
+                        " is a volatile key, which a user may have made: " + KeyName(reached) +
+                        " can't be made below it; it is gone when Windows "
+                        "restarts, and a repair of Kelvaro then makes the path",
+                    result, true};
             }
             if (result != ERROR_SUCCESS) {
                 Fail("cannot create", reached, result);
