@@ -60,7 +60,7 @@ concrete() {
 
 listed() { w reg query "$uninstall_key" /s 2>/dev/null | tr -d '\r' | grep -q "DisplayName.*REG_SZ.*Kelvaro$"; }
 run_value() { w reg query "$run_key" /v "$1" >/dev/null 2>&1; }
-viewer_running() { pgrep -f 'Kelvaro\\kelvaro.exe' >/dev/null; }
+viewer_running() { [ -n "$(prefix_pids 'Kelvaro\\kelvaro.exe')" ]; }
 detected() {
   w reg query 'HKLM\Software\Kelvaro' /v Version 2>/dev/null | tr -d '\r' | grep -q "Version.*REG_SZ.*$version$"
 }
@@ -76,7 +76,7 @@ nothing_left() { [ ! -e "$dir" ] && ! listed && ! detected; }
 # Back to no Kelvaro, whatever the last command left.
 clean() {
   listed && w msiexec /x "$(windows_path "$msi")" /qn /norestart >/dev/null 2>&1
-  pkill -f 'Kelvaro\\' 2>/dev/null
+  prefix_pids 'Kelvaro\\' | xargs -r kill 2>/dev/null
   true
 }
 # What a documented install must leave: the programs, the entry, the

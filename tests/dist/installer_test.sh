@@ -24,7 +24,7 @@ w() { timeout -k 5 300 "$wine64" "$@"; }
 # loader, through qemu where the kernel refuses 32-bit programs: minutes.)
 windows_path() { printf 'Z:%s' "$(realpath "$1" | tr / '\\')"; }
 camsim() { w "$dir/camsim.exe" "$@" >/dev/null 2>&1; }
-running() { pgrep -f "Kelvaro\\\\$1" >/dev/null; }
+running() { [ -n "$(prefix_pids "Kelvaro\\\\$1")" ]; }
 run_value() { w reg query "$run_key" /v "$1" >/dev/null 2>&1; }
 entries() { w reg query "$uninstall_key" /s 2>/dev/null | tr -d '\r' | grep -c "DisplayName.*REG_SZ.*Kelvaro$"; }
 listed() { [ "$(entries)" -ge 1 ]; }
@@ -32,11 +32,11 @@ one_entry_of() {
   [ "$(entries)" -eq 1 ] &&
     w reg query "$uninstall_key" /s 2>/dev/null | tr -d '\r' | grep -q "DisplayVersion.*REG_SZ.*$1$"
 }
-viewer_pid() { pgrep -f 'Kelvaro\\kelvaro.exe' | head -n 1; }
+viewer_pid() { prefix_pids 'Kelvaro\\kelvaro.exe' | head -n 1; }
 files() { (cd "$dir" 2>/dev/null && ls | sort | tr '\n' ' '); }
 not_running() { ! running "$1"; }
 # A process that ended may linger as a zombie, which kill -0 still finds.
-not_running_pid() { [ -n "$1" ] && ! pgrep -f 'Kelvaro\\kelvaro.exe' | grep -qx "$1"; }
+not_running_pid() { [ -n "$1" ] && ! prefix_pids 'Kelvaro\\kelvaro.exe' | grep -qx "$1"; }
 no_run_value() { ! run_value "$1"; }
 not_listed() { ! listed; }
 
@@ -229,7 +229,7 @@ user_run_value() { w reg query "$user_run_key" /v KelvaroAutosave >/dev/null 2>&
 user_setting() { w reg query 'HKCU\Software\Kelvaro' /v "$1" >/dev/null 2>&1; }
 w "$dir/kelvaro-autosave.exe" --autostart on --format jpg >/dev/null 2>&1
 check "the owner's own Run value" user_run_value
-old_autosave=$(pgrep -f 'Kelvaro\\kelvaro-autosave.exe' | head -n 1)
+old_autosave=$(prefix_pids 'Kelvaro\\kelvaro-autosave.exe' | head -n 1)
 old_viewer=$(viewer_pid)
 # The newer package, able to fail its uninstall after the user's Run value
 # is forgotten (FAILUNINSTALL=1), as a cancelled one does.
@@ -242,7 +242,7 @@ w msiexec /i "$(windows_path "$newer")" /qn ADDLOCAL=Main
 check "the upgrade exits 0" [ $? -eq 0 ]
 new_autosave_runs() {
   local pid
-  pid=$(pgrep -f 'Kelvaro\\kelvaro-autosave.exe' | head -n 1)
+  pid=$(prefix_pids 'Kelvaro\\kelvaro-autosave.exe' | head -n 1)
   [ -n "$pid" ] && [ "$pid" != "$old_autosave" ]
 }
 check "the upgrade started the owner's auto-saver again" eventually new_autosave_runs
