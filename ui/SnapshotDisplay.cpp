@@ -4,7 +4,9 @@
 // A snapshot that can't be loaded changes nothing on the screen.
 #include <new>
 #include <string>
+#include <vector>
 
+#include "ReachablePlace.h"
 #include "SnapshotFrame.h"
 #include "SnapshotLayout.h"
 #include "ViewerLog.h"
@@ -28,6 +30,41 @@ void SetUpBar(HWND view, int bar, const ScrollBarSetup& setup) {
     info.nPage = static_cast<UINT>(setup.page);
     info.nPos = 0;
     SetScrollInfo(view, bar, &info, TRUE);
+}
+
+ScreenRect ScreenRectOf(const RECT& rect) {
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        reinterpret_cast<std::vector<ScreenRect>*>(areas)->push_back(ScreenRectOf(info.rcWork));
+    }
+    return TRUE;
+}
+
+// Moves the window onto the nearest monitor's work area when it lies mostly
+// off every one (ReachablePlace.h): a snapshot shown where the owner can't
+// see it is as good as lost.
+void KeepReachable(HWND window) {
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    std::vector<ScreenRect> areas;
+    EnumDisplayMonitors(nullptr, nullptr, &AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+    MONITORINFO nearest = {};
+    nearest.cbSize = sizeof nearest;
+    if (areas.empty() ||
+        !GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &nearest)) {
+        return;
+    }
+    const ScreenRect now = ScreenRectOf(rect);
+    const ScreenRect place = ReachablePlace(now, areas, ScreenRectOf(nearest.rcWork));
+    if (!(place == now)) {
+        SetWindowPos(window, nullptr, place.left, place.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 }  // namespace
@@ -86,7 +123,8 @@ int CSnapshotFrame::DisplaySnapshot(CFile& file) {
     return 1;
 }
 
-// Sizes the window for the picture (never moving it) and sets up the bars.
+// Sizes the window for the picture and sets up the bars. It keeps its place
+// unless that lies mostly off the screens.
 void CSnapshotFrame::FitToPicture(int width, int height) {
     const ScrollMetrics metrics = {GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL),
                                    GetSystemMetrics(SM_CXHSCROLL)};
@@ -95,6 +133,7 @@ void CSnapshotFrame::FitToPicture(int width, int height) {
     AdjustWindowRect(&rect, WS_CAPTION, TRUE);
     SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOMOVE | SWP_SHOWWINDOW);
+    KeepReachable(m_hWnd);
     SetUpBar(m_wndView.m_hWnd, SB_HORZ, layout.horizontal);
     SetUpBar(m_wndView.m_hWnd, SB_VERT, layout.vertical);
 }

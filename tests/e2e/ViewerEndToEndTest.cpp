@@ -324,6 +324,67 @@ TEST_F(Viewer, ClosingOnlyHidesAndTheNextSnapshotShowsItAgain) {
     EXPECT_TRUE(Eventually([&] { return !probe.FrameVisible(); }));
 }
 
+namespace {
+
+// The screen at a size of its own for the test's length, then as before.
+class ScreenSize {
+public:
+    ScreenSize(DWORD width, DWORD height) {
+        DEVMODEW mode = {};
+        mode.dmSize = sizeof mode;
+        mode.dmPelsWidth = width;
+        mode.dmPelsHeight = height;
+        mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+        m_changed = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, CDS_FULLSCREEN, nullptr) ==
+                    DISP_CHANGE_SUCCESSFUL;
+    }
+    ~ScreenSize() { ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr); }
+    ScreenSize(const ScreenSize&) = delete;
+    ScreenSize& operator=(const ScreenSize&) = delete;
+    bool Changed() const { return m_changed; }
+
+private:
+    bool m_changed = false;
+};
+
+}  // namespace
+
+// Moved where a larger screen had room, then shown after the screen shrank
+// under it: the window comes onto the screen, whole where it fits.
+TEST_F(Viewer, AWindowLeftOffAShrunkScreenIsShownOnIt) {
+    ASSERT_TRUE(probe.Snap(PlainRaw(320, 240, 31)));
+    SetWindowPos(probe.Frame(), nullptr, 500, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    PostMessageA(probe.Frame(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(Eventually([&] { return !probe.FrameVisible(); }));
+    {
+        const ScreenSize small(640, 480);
+        ASSERT_TRUE(small.Changed());
+        ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+        ASSERT_TRUE(probe.Snap(PlainRaw(320, 240, 32)));
+        RECT rect = {};
+        GetWindowRect(probe.Frame(), &rect);
+        EXPECT_GE(rect.left, 0);
+        EXPECT_GE(rect.top, 0);
+        EXPECT_LE(rect.right, 640);
+        EXPECT_LE(rect.bottom, 480);
+
+        // A window that can't fit the small screen, as a 640 x 480 picture's
+        // can't, starts at the screen's top-left corner.
+        SetWindowPos(probe.Frame(), nullptr, 500, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ASSERT_TRUE(probe.Snap(VgaRaw(RAW_FORMAT_RGB24, 640, 480, 33)));
+        GetWindowRect(probe.Frame(), &rect);
+        EXPECT_EQ(rect.left, 0);
+        EXPECT_EQ(rect.top, 0);
+    }
+    // On the screen's own size again, a window half on it keeps its place.
+    SetWindowPos(probe.Frame(), nullptr, 500, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(probe.Snap(PlainRaw(320, 240, 34)));
+    RECT rect = {};
+    GetWindowRect(probe.Frame(), &rect);
+    EXPECT_EQ(rect.left, 500);
+    EXPECT_EQ(rect.top, 400);
+}
+
 // Names outside the ANSI code page: the Save dialog and the file objects
 // take them whole, where the A functions would turn them into '?'.
 TEST_F(Viewer, SaveAsIntoAFolderNamedInCyrillicAndCjk) {
