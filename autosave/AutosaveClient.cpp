@@ -1,5 +1,6 @@
 #include "AutosaveClient.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -43,24 +44,51 @@ void AutosaveClient::Run() {
 void AutosaveClient::ServeUntilExit() {
     std::string loggedMissing;
     for (;;) {
-        const Keys keys = Locate();
-        if (!keys.missing.empty()) {
-            if (keys.missing != loggedMissing) {
-                m_log.Line("waiting: " + keys.missing + "; checking every " +
-                           std::to_string(kLocateRetryMs / 1000) + " s");
-                loggedMissing = keys.missing;
+        m_signals.StopWatching();
+        Keys keys;
+        {
+            // The viewer makes the client key, the driver the camera key:
+            // both come below the camera maker's key, watched before they
+            // are looked for, so that one made meanwhile still wakes us.
+            const UniqueRegistryKey vendor = OpenVendorKey();
+            const bool watched = vendor && m_signals.WatchKey(vendor.Get(), true);
+            keys = Locate();
+            if (!keys.missing.empty()) {
+                TellKeeping(false);
+                if (keys.missing != loggedMissing) {
+                    m_log.Line("waiting: " + keys.missing);
+                    loggedMissing = keys.missing;
+                }
+                if (WaitForChange(watched, kLocateRetryMs) == ClientSignals::Wake::exit) {
+                    return;
+                }
+                continue;
             }
-            if (m_signals.Wait(kLocateRetryMs) == ClientSignals::Wake::exit) {
-                return;
-            }
-            continue;
         }
+        m_signals.StopWatching();
         loggedMissing.clear();
         m_log.Line("serving the client key HKLM\\" + keys.clientName);
         if (!Serve(keys)) {
             return;
         }
     }
+}
+
+UniqueRegistryKey AutosaveClient::OpenVendorKey() {
+    OsHandle vendorKey = nullptr;
+    m_registry.OpenKeyEx(camera::kClientKeyParent, camera::kKeyNotify, vendorKey);
+    return OwnKey(m_registry, vendorKey);
+}
+
+ClientSignals::Wake AutosaveClient::WaitForChange(bool watched, uint32_t pollMs) {
+    return m_signals.Wait(watched ? kSafetyPollMs : pollMs);
+}
+
+void AutosaveClient::TellKeeping(bool keeping) {
+    if (m_notices != nullptr && m_toldKeeping != keeping) {
+        m_notices->Keeping(keeping);
+    }
+    m_toldKeeping = keeping;
 }
 
 AutosaveClient::Keys AutosaveClient::Locate() {
@@ -104,13 +132,21 @@ AutosaveClient::Keys AutosaveClient::Locate() {
 bool AutosaveClient::Serve(const Keys& keys) {
     for (;;) {
         // Armed before the reads, so that a change after them still wakes us.
-        m_signals.WatchKey(keys.client.Get());
+        const bool client = m_signals.WatchKey(keys.client.Get());
+        const bool camera = m_signals.WatchKey(keys.camera.Get());
+        m_lookAgainSoon = false;
         if (Step(keys) == StepEnd::relocate) {
             m_bRegistered = false;
+            TellKeeping(false);
             return true;
         }
-        if (m_signals.Wait(kPollMs) == ClientSignals::Wake::exit) {
+        TellKeeping(m_bRegistered);
+        // A value read wrong, or not at all, may hide a change: looked at
+        // again at the short poll.
+        if (WaitForChange(client && camera && !m_lookAgainSoon, kPollMs) ==
+            ClientSignals::Wake::exit) {
             Unregister(keys.client.Get());
+            TellKeeping(false);
             return false;
         }
     }
@@ -131,16 +167,37 @@ bool AutosaveClient::AnswersInThisSession(OsHandle client) {
     return false;
 }
 
+long AutosaveClient::ReadHandshakeValue(OsHandle key, const char* name,
+                                        std::initializer_list<uint32_t> known, uint32_t& value) {
+    value = 0;
+    uint32_t size = sizeof value;
+    const long result = m_registry.QueryValue(key, name, &value, size);
+    if (result == win32::kErrorFileNotFound) {
+        value = 0;
+        return result;
+    }
+    const bool read = result == win32::kErrorSuccess && size == sizeof value;
+    if (!read) {
+        value = 0;
+    }
+    if (!read || std::find(known.begin(), known.end(), value) == known.end()) {
+        m_lookAgainSoon = true;
+    }
+    return read ? win32::kErrorSuccess : result;
+}
+
 bool AutosaveClient::KeysStillServe(const Keys& keys, PollReadings& readings) {
-    uint32_t size = sizeof readings.cameraStatus;
-    if (m_registry.QueryValue(keys.camera.Get(), camera::kSnapShotStatus, &readings.cameraStatus,
-                              size) == win32::kErrorKeyDeleted) {
+    const long camera = ReadHandshakeValue(
+        keys.camera.Get(), camera::kSnapShotStatus,
+        {camera::kStatusCleared, camera::kStatusHandedOn, camera::kStatusNewSnapshot},
+        readings.cameraStatus);
+    if (camera == win32::kErrorKeyDeleted) {
         m_log.Line("the camera key was deleted (a driver update?): finding it again");
         return false;
     }
-    size = sizeof readings.customClient;
-    if (m_registry.QueryValue(keys.client.Get(), camera::kSnapshotCustomClient,
-                              &readings.customClient, size) == win32::kErrorKeyDeleted) {
+    readings.unread = camera != win32::kErrorSuccess && camera != win32::kErrorFileNotFound;
+    if (ReadHandshakeValue(keys.client.Get(), camera::kSnapshotCustomClient, {0, 1},
+                           readings.customClient) == win32::kErrorKeyDeleted) {
         m_log.Line("the client key HKLM\\" + keys.clientName +
                    " was deleted: registering again once the viewer has made it again");
         return false;
@@ -168,7 +225,8 @@ AutosaveClient::StepEnd AutosaveClient::Step(const Keys& keys) {
     if (!KeysStillServe(keys, readings)) {
         return StepEnd::relocate;
     }
-    if (!AnswersInThisSession(client)) {
+    // A camera status that can't be read says nothing of the camera.
+    if (readings.unread || !AnswersInThisSession(client)) {
         return StepEnd::served;
     }
     if (readings.cameraStatus == camera::kStatusCleared) {
@@ -185,7 +243,9 @@ AutosaveClient::StepEnd AutosaveClient::Step(const Keys& keys) {
     }
     // Even held back: the viewer may have handed one over just before it saw
     // the registration go, and a snapshot handed over is never dropped.
-    if (ReadDword(m_registry, client, camera::kSnapshotStatus) == camera::kClientSnapshotReady) {
+    uint32_t status = 0;
+    ReadHandshakeValue(client, camera::kSnapshotStatus, {0, camera::kClientSnapshotReady}, status);
+    if (status == camera::kClientSnapshotReady) {
         HandleSnapshot(client);
         HoldsBackForSaves(client);
     }
@@ -234,40 +294,32 @@ void AutosaveClient::HandleSnapshot(OsHandle client) {
         // Now, not after the save: by then the raw file may hold a newer
         // picture.
         taken.snapshot->shownByViewer = m_alsoShow && m_signals.SignalViewer();
-        CopyToClipboard(*taken.snapshot);
+        std::shared_ptr<const CSnapshotImage> image = taken.snapshot->image;
+        // Queued first: what follows can't hold it up.
         m_queue.Push(std::move(taken.snapshot));
+        CopyToClipboard(std::move(image));
     }
     HandleTakeOutcome(taken.outcome);
 }
 
-void AutosaveClient::CopyToClipboard(const TakenSnapshot& snapshot) {
-    if (!m_copy || m_clipboard == nullptr || snapshot.image == nullptr) {
-        return;
-    }
-    if (const std::string why = m_clipboard->Put(*snapshot.image); !why.empty()) {
-        m_log.Line("snapshot not copied to the clipboard: " + why);
+void AutosaveClient::CopyToClipboard(std::shared_ptr<const CSnapshotImage> image) {
+    if (m_copy && m_clipboard != nullptr && image != nullptr) {
+        m_clipboard->Copy(std::move(image));
     }
 }
 
 void AutosaveClient::HandleTakeOutcome(const SaveOutcome& outcome) {
-    if (outcome.kind != SaveOutcome::lowSpace) {
-        m_lowSpace.Ends("enough free space again: saving the snapshots");
-    }
     if (outcome.kind != SaveOutcome::unchanged) {
         m_unchangedRaw.Ends("the driver wrote a new raw file: saving again");
     }
     switch (outcome.kind) {
         case SaveOutcome::taken:
         case SaveOutcome::saved:
+        case SaveOutcome::lowSpace:
             break;
         case SaveOutcome::unchanged:
             m_unchangedRaw.Holds("not saved again: " + outcome.detail +
                                  " (the status was set without a new snapshot)");
-            break;
-        case SaveOutcome::lowSpace:
-            m_lowSpace.Holds("not saving: " + outcome.detail +
-                             "; the viewer shows the snapshots meanwhile");
-            m_signals.SignalViewer();
             break;
         case SaveOutcome::refused:
             m_log.Line("snapshot not saved: " + outcome.detail +
@@ -297,25 +349,45 @@ void AutosaveClient::NoticeNotSaved(const std::string& why, bool viewerShowsIt) 
 void AutosaveClient::ReportSaves() {
     for (const SaveQueue::Finished& done : m_queue.TakeFinished()) {
         if (done.outcome.kind == SaveOutcome::saved) {
+            m_lowSpace.Ends("enough free space again: saving the snapshots");
             m_log.Line("saved " + done.outcome.detail);
             if (m_notices != nullptr) {
                 m_notices->Saved(done.outcome.detail);
             }
-        } else if (done.snapshot->shownByViewer) {
-            m_log.Line("could not save the snapshot: " + done.outcome.detail +
-                       "; the viewer has shown it");
-            NoticeNotSaved(done.outcome.detail, true);
-        } else if (m_saver.StillInRawFile(*done.snapshot)) {
-            NoticeNotSaved(done.outcome.detail,
-                           HandToViewer("could not save the snapshot: " + done.outcome.detail));
         } else {
-            NoticeNotSaved(done.outcome.detail + "; the driver has written the next one since",
-                           false);
-            m_log.Line("could not save the snapshot taken at " + TimeText(done.snapshot->time) +
-                       ": " + done.outcome.detail +
-                       "; the driver has written the next one over the raw file since: that "
-                       "snapshot is lost");
+            ReportFailedSave(done);
         }
+    }
+}
+
+// A snapshot not saved goes to the viewer while the raw file still holds
+// it; one the driver has written over since is named, lost, in the log.
+void AutosaveClient::ReportFailedSave(const SaveQueue::Finished& done) {
+    const std::string& why = done.outcome.detail;
+    const bool lowSpace = done.outcome.kind == SaveOutcome::lowSpace;
+    if (lowSpace) {
+        m_lowSpace.Holds("not saving: " + why + "; the viewer shows the snapshots meanwhile");
+    }
+    if (done.snapshot->shownByViewer) {
+        if (!lowSpace) {
+            m_log.Line("could not save the snapshot: " + why + "; the viewer has shown it");
+            NoticeNotSaved(why, true);
+        }
+    } else if (m_saver.StillInRawFile(*done.snapshot)) {
+        if (!lowSpace) {
+            NoticeNotSaved(why, HandToViewer("could not save the snapshot: " + why));
+        } else if (!m_signals.SignalViewer()) {
+            // The full disk's line says that the viewer shows it; it doesn't run.
+            m_log.Line("could not save the snapshot: " + why +
+                       "; the viewer is not running either: the snapshot was not saved");
+            NoticeNotSaved(why, false);
+        }
+    } else {
+        NoticeNotSaved(why + "; the driver has written the next one since", false);
+        m_log.Line("could not save the snapshot taken at " + TimeText(done.snapshot->time) + ": " +
+                   why +
+                   "; the driver has written the next one over the raw file since: that snapshot "
+                   "is lost");
     }
 }
 

@@ -21,16 +21,27 @@
 // Only the session at the physical console answers the camera: in any
 // other session the client stays unregistered, and it unregisters when its
 // session is switched away from the console.
+//
+// It sleeps while nothing happens: changes of the client key and the camera
+// key wake it (so do a save that ended and a change of session, through
+// ClientSignals::WakeUp), and a slow poll only stands behind them in case a
+// change is missed. While the keys are missing it watches the camera
+// maker's key for them. What takes time beside the answer (the save, the
+// copy to the clipboard) runs on threads of its own, after the snapshot is
+// queued.
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "ClientSignals.h"
+#include "ClipboardCopies.h"
 #include "RawSnapshotSaver.h"
 #include "SaveNotices.h"
 #include "SaveQueue.h"
-#include "SnapshotClipboard.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/MonitorHandles.h"
 #include "program/LoggedCondition.h"
@@ -38,16 +49,20 @@
 
 class AutosaveClient {
 public:
-    // Checking again for a missing camera or client key.
+    // Checking again for a missing camera or client key, where the camera
+    // maker's key can't be watched.
     static constexpr uint32_t kLocateRetryMs = 2000;
-    // The timed poll beside the change notification.
+    // The timed poll where a key can't be watched.
     static constexpr uint32_t kPollMs = 250;
+    // The safety poll behind the change notifications: a change they miss
+    // is found within it.
+    static constexpr uint32_t kSafetyPollMs = 10000;
     // Pictures that may wait to be saved before the client unregisters.
     static constexpr size_t kMostInHand = 8;
 
-    // The camera key is only read; the client key is read, written and
-    // watched.
-    static constexpr uint32_t kCameraAccess = camera::kKeyQueryValue;
+    // The camera key is read and watched; the client key is read, written
+    // and watched.
+    static constexpr uint32_t kCameraAccess = camera::kCameraWatchAccess;
     static constexpr uint32_t kClientAccess = camera::kClientKeyAccess | camera::kKeyNotify;
 
     // `notices`, when given, is told of every save and every failed one.
@@ -63,9 +78,9 @@ public:
     // it is taken, while the save follows in the background; a save that
     // fails then leaves it at that. Any thread.
     void ShowEachSnapshotToo(bool alsoShow) { m_alsoShow = alsoShow; }
-    // With `copy`, each snapshot taken goes to `clipboard` too (set before
+    // With `copy`, each snapshot taken goes to `copies` too (set before
     // Run), whether or not it is saved. Any thread.
-    void UseClipboard(SnapshotClipboard* clipboard) { m_clipboard = clipboard; }
+    void UseClipboard(ClipboardCopies* copies) { m_clipboard = copies; }
     void CopyEachSnapshot(bool copy) { m_copy = copy; }
 
 private:
@@ -78,6 +93,8 @@ private:
     };
 
     void ServeUntilExit();
+    // The camera maker's key, to be watched for the keys below it.
+    UniqueRegistryKey OpenVendorKey();
     Keys Locate();
     // Serves the keys until the exit request (false) or until they must be
     // found again (true).
@@ -88,7 +105,13 @@ private:
     struct PollReadings {
         uint32_t cameraStatus = 0;
         uint32_t customClient = 0;
+        bool unread = false;  // the camera's status couldn't be read
     };
+    // A value of the handshake, 0 when it is missing or can't be read; the
+    // read's error code. A read that fails, or a value none of `known`,
+    // makes the next wait the short poll's: a change may have been missed.
+    long ReadHandshakeValue(OsHandle key, const char* name, std::initializer_list<uint32_t> known,
+                            uint32_t& value);
     // Whether the keys in hand are still the ones to serve: a driver
     // reinstall deletes and writes the camera key again, the viewer makes a
     // deleted client key again, and a new DriverDesc names another one.
@@ -96,12 +119,18 @@ private:
     bool KeysStillServe(const Keys& keys, PollReadings& readings);
     void HandleSnapshot(OsHandle client);
     void Register(OsHandle client, const PollReadings& readings);
-    void CopyToClipboard(const TakenSnapshot& snapshot);
+    void CopyToClipboard(std::shared_ptr<const CSnapshotImage> image);
+    // Waits for the next change; the poll's length is the safety poll's
+    // while every key is watched.
+    ClientSignals::Wake WaitForChange(bool watched, uint32_t pollMs);
+    // Whether the viewer is served (registered) or not, for the owner.
+    void TellKeeping(bool keeping);
     void HandleTakeOutcome(const SaveOutcome& outcome);
     // Gives the registration back while too many pictures wait; true while
     // it does.
     bool HoldsBackForSaves(OsHandle client);
     void ReportSaves();
+    void ReportFailedSave(const SaveQueue::Finished& done);
     bool HandToViewer(const std::string& why);
     void NoticeNotSaved(const std::string& why, bool viewerShowsIt);
     void Unregister(OsHandle client);
@@ -118,8 +147,10 @@ private:
     MessageLog& m_log;
     SaveNotices* const m_notices;
     bool m_bRegistered = false;
+    bool m_lookAgainSoon = false;
     std::atomic<bool> m_alsoShow{false};
-    SnapshotClipboard* m_clipboard = nullptr;
+    ClipboardCopies* m_clipboard = nullptr;
+    std::optional<bool> m_toldKeeping;
     std::atomic<bool> m_copy{false};
     LoggedCondition m_passiveSession{m_log};
     LoggedCondition m_unchangedRaw{m_log};

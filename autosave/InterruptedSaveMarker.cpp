@@ -1,5 +1,7 @@
 #include "InterruptedSaveMarker.h"
 
+#include <algorithm>
+
 #include "ClientSignals.h"
 #include "base/DiskFile.h"
 #include "base/FileException.h"
@@ -33,7 +35,8 @@ void InterruptedSaveMarker::Mark(const std::vector<FileStamp>& stamps) const {
     }
 }
 
-InterruptedSaveMarker::InterruptedSaves InterruptedSaveMarker::TakeInterrupted() const {
+InterruptedSaveMarker::InterruptedSaves InterruptedSaveMarker::TakeInterrupted(
+    const std::vector<FileStamp>& handled) const {
     InterruptedSaves interrupted;
     std::string text;
     try {
@@ -49,10 +52,14 @@ InterruptedSaveMarker::InterruptedSaves InterruptedSaveMarker::TakeInterrupted()
     for (size_t start = 0; start < text.size();) {
         const size_t end = text.find('\n', start);
         const size_t next = end == std::string::npos ? text.size() : end + 1;
-        ++interrupted.count;
-        interrupted.rawUnchanged =
-            interrupted.rawUnchanged || text.compare(start, next - start, nowText) == 0;
+        const std::string line = text.substr(start, next - start);
         start = next;
+        if (std::any_of(handled.begin(), handled.end(),
+                        [&](const FileStamp& stamp) { return MarkText(stamp) == line; })) {
+            continue;
+        }
+        ++interrupted.count;
+        interrupted.rawUnchanged = interrupted.rawUnchanged || line == nowText;
     }
     return interrupted;
 }

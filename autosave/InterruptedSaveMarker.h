@@ -25,9 +25,10 @@ public:
         int count = 0;              // snapshots the last run didn't save
         bool rawUnchanged = false;  // the raw file still holds one of them
     };
-    // At start: what the last run left unsaved. The mark is gone afterwards,
-    // so that a save that ends the program is never tried again in a loop.
-    InterruptedSaves TakeInterrupted() const;
+    // At start: what the last run left unsaved, but for the snapshots of
+    // `handled` (saved or kept elsewhere). The mark is gone afterwards, so
+    // that a save that ends the program is never tried again in a loop.
+    InterruptedSaves TakeInterrupted(const std::vector<FileStamp>& handled = {}) const;
 
 private:
     const std::string m_markerPath;

@@ -10,9 +10,11 @@
 namespace {
 
 // The driver may still be writing the file when it announces it: a held
-// file is tried again, as the viewer does, for a second at most.
+// file is tried again for less than one of the viewer's polls, so that the
+// answer comes within one whatever holds the file. Given up, the snapshot
+// goes to the viewer, which tries a second.
 constexpr uint32_t kOpenRetryPauseMs = 50;
-constexpr uint32_t kOpenRetryBudgetMs = 1000;
+constexpr uint32_t kOpenRetryBudgetMs = 300;
 
 // Antivirus, the search indexer or a sync client may hold a file just
 // written for a moment: its move is tried again for about a second.
@@ -102,22 +104,12 @@ TakeResult RawSnapshotSaver::TakeHeld(const FileStamp& stamp, CFile& raw,
         return {{SaveOutcome::unchanged, m_rawPath + " is the snapshot taken last"}, nullptr};
     }
     SavingChoice saving = Saving();
-    const std::optional<uint64_t> free = m_freeSpace(saving.folder);
-    if (free && *free < kFreeSpaceFloor) {
-        return {
-            {SaveOutcome::lowSpace, "only " + std::to_string(*free >> 20) + " MB are free for " +
-                                        saving.folder + ", below the 1 GB kept for the owner"},
-            nullptr};
-    }
-    // A folder that can't be had is found while the raw file is still the
-    // snapshot, so that the viewer can take it instead.
-    CDiskFile::MakeFolder(saving.folder);
     const SnapshotFileResult fits = CheckSnapshotFitsFormat(raw, saving.type.format, m_rawPath);
     if (!fits.Ok()) {
         return {{SaveOutcome::failed, fits.reason}, nullptr};
     }
     auto snapshot = std::make_unique<TakenSnapshot>();
-    snapshot->image = std::make_unique<CSnapshotImage>(PictureSize{640, 480});
+    snapshot->image = std::make_shared<CSnapshotImage>(PictureSize{640, 480});
     const SnapshotFileResult loaded = LoadRawSnapshot(*snapshot->image, raw, m_rawPath);
     if (!loaded.Ok()) {
         return {{loaded.code == IMG_BAD_FORMAT ? SaveOutcome::refused : SaveOutcome::failed,
@@ -157,12 +149,26 @@ void RawSnapshotSaver::MarkInHand(const std::vector<FileStamp>& stamps) {
     }
 }
 
-RawSnapshotSaver::InterruptedSaves RawSnapshotSaver::TakeInterruptedSaves() {
-    return m_marker ? m_marker->TakeInterrupted() : InterruptedSaves{};
+RawSnapshotSaver::InterruptedSaves RawSnapshotSaver::TakeInterruptedSaves(
+    const std::vector<FileStamp>& handled) {
+    return m_marker ? m_marker->TakeInterrupted(handled) : InterruptedSaves{};
 }
 
+// The folder's work is done here, on the saving thread, not while the
+// driver waits for the answer: a share that doesn't answer, or a full disk,
+// holds up no snapshot that follows.
 SaveOutcome RawSnapshotSaver::Save(const TakenSnapshot& snapshot) {
     const SavingChoice& saving = snapshot.saving;
+    if (saving.folder.empty()) {
+        return {SaveOutcome::failed,
+                "no snapshot folder: Windows names no Pictures folder for "
+                "this user, and the settings choose none"};
+    }
+    const std::optional<uint64_t> free = m_freeSpace(saving.folder);
+    if (free && *free < kFreeSpaceFloor) {
+        return {SaveOutcome::lowSpace, "only " + std::to_string(*free >> 20) + " MB are free for " +
+                                           saving.folder + ", below the 1 GB kept for the owner"};
+    }
     const char* extension = ExtensionOf(saving.type.format);
     const std::string base =
         saving.folder + kSeparator + SnapshotBaseName(saving.namePattern, snapshot.time);

@@ -27,7 +27,7 @@ struct SaveOutcome {
         refused,    // the raw file can't be loaded; detail: why
         failed,     // the picture couldn't be read or saved; detail: why
         unchanged,  // the raw file is the one taken last; detail: which
-        lowSpace,   // the folder's volume is nearly full; detail: how full
+        lowSpace,   // not saved: the folder's volume is nearly full; detail: how full
     };
     Kind kind;
     std::string detail;
@@ -43,11 +43,13 @@ struct SavingChoice {
 
 // A snapshot read from the raw file, held in memory until it is saved.
 struct TakenSnapshot {
-    std::unique_ptr<CSnapshotImage> image;
+    // Shared with the clipboard's copy, which may outlast the save.
+    std::shared_ptr<CSnapshotImage> image;
     std::optional<FileStamp> stamp;  // the raw file's, as it was read
     LocalTime time;                  // when it was read, which names its file
     SavingChoice saving;             // as it was when the snapshot was taken
     bool shownByViewer = false;      // the viewer was asked to show it too
+    std::string keptAs;              // its record in the spool while the session ends
 };
 
 struct TakeResult {
@@ -64,7 +66,8 @@ public:
     // file's bytes are in hand and the file is still held, so that no new
     // snapshot can be written over it before the caller has answered.
     virtual TakeResult Take(const std::function<void()>& read) = 0;
-    // Writes a taken snapshot as a new file: saved or failed. Called on
+    // Writes a taken snapshot as a new file, its folder made first: saved,
+    // failed, or lowSpace when the folder's volume is nearly full. Called on
     // another thread than Take, one snapshot at a time.
     virtual SaveOutcome Save(const TakenSnapshot& snapshot) = 0;
     // Whether the raw file still holds the snapshot, not yet written over.
@@ -79,7 +82,7 @@ class MessageLog;
 
 // Makes the snapshot folder, so that the user finds it before the first
 // snapshot; one that can't be made yet is logged, and tried again at each
-// take.
+// save.
 void MakeSnapshotFolder(const std::string& folder, MessageLog& log);
 
 class RawSnapshotSaver : public SnapshotSaver {
@@ -108,8 +111,9 @@ public:
     // until they are saved.
     void MarkSavesAt(std::string path);
     using InterruptedSaves = InterruptedSaveMarker::InterruptedSaves;
-    // At start: what the last run left unsaved, once.
-    InterruptedSaves TakeInterruptedSaves();
+    // At start: what the last run left unsaved, once, but for `handled`
+    // (InterruptedSaveMarker::TakeInterrupted).
+    InterruptedSaves TakeInterruptedSaves(const std::vector<FileStamp>& handled = {});
 
     // From the next snapshot taken on; those in hand keep the choice they
     // were taken with. Any thread.

@@ -15,6 +15,9 @@ public:
     // A snapshot could not be saved: why, and whether the viewer was handed
     // it instead.
     virtual void NotSaved(const std::string& why, bool viewerShowsIt) = 0;
+    // Whether the snapshots are kept now (the client serves the camera), or
+    // the client waits for the camera and the viewer shows them.
+    virtual void Keeping(bool keeping) = 0;
 };
 
 // One notification shows at a time. Saves that follow while it shows are

@@ -1,6 +1,12 @@
 #include "SaveQueue.h"
 
-SaveQueue::SaveQueue(SnapshotSaver& saver) : m_saver(saver), m_worker([this] { Work(); }) {}
+#include "SnapshotSpool.h"
+
+SaveQueue::SaveQueue(SnapshotSaver& saver, SnapshotSpool* spool, std::function<void()> onFinished)
+    : m_saver(saver),
+      m_spool(spool),
+      m_onFinished(std::move(onFinished)),
+      m_worker([this] { Work(); }) {}
 
 SaveQueue::~SaveQueue() {
     {
@@ -14,6 +20,9 @@ SaveQueue::~SaveQueue() {
 void SaveQueue::Push(std::unique_ptr<TakenSnapshot> snapshot) {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bDurably) {
+            Keep(*snapshot);
+        }
         m_waiting.push_back(std::move(snapshot));
         MarkInHand();
     }
@@ -37,6 +46,33 @@ void SaveQueue::WaitUntilSaved() {
     m_changed.wait(lock, [this] { return m_waiting.empty() && !m_saving; });
 }
 
+bool SaveQueue::WaitUntilSaved(std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, bound, [this] { return m_waiting.empty() && !m_saving; });
+}
+
+void SaveQueue::KeepDurably(bool durably) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_bDurably = durably && m_spool != nullptr;
+    if (!m_bDurably) {
+        return;
+    }
+    if (m_saving) {
+        Keep(*m_saving);
+    }
+    for (const std::unique_ptr<TakenSnapshot>& snapshot : m_waiting) {
+        Keep(*snapshot);
+    }
+}
+
+// Under the lock, as the end of a save is: a snapshot is never kept after
+// its save ended, which would save it twice at the next start.
+void SaveQueue::Keep(TakenSnapshot& snapshot) {
+    if (snapshot.keptAs.empty()) {
+        snapshot.keptAs = m_spool->Keep(snapshot);
+    }
+}
+
 void SaveQueue::Work() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
@@ -49,9 +85,17 @@ void SaveQueue::Work() {
         lock.unlock();
         SaveOutcome outcome = m_saver.Save(*m_saving);
         lock.lock();
+        if (!m_saving->keptAs.empty()) {
+            m_spool->Drop(m_saving->keptAs);
+        }
         m_finished.push_back({std::move(m_saving), std::move(outcome)});
         MarkInHand();
         m_changed.notify_all();
+        if (m_onFinished) {
+            lock.unlock();
+            m_onFinished();
+            lock.lock();
+        }
     }
 }
 

@@ -31,7 +31,14 @@ void ApplySettings(const AutosaveSettings* before, const AutosaveSettings& now,
     } else if (!SaveAlike(*before, now)) {
         log.Line("settings changed: " + DescribeSaving(now, folder));
     }
-    parts.MakeFolder(folder);
+    if (folder.empty()) {
+        log.Line(
+            "no snapshot folder: Windows names no Pictures folder for this user, and the "
+            "settings choose none; the viewer shows the snapshots until a folder is chosen in "
+            "the settings");
+    } else {
+        parts.MakeFolder(folder);
+    }
     if (before != nullptr && before->keep && !now.keep) {
         log.Line("the owner stopped keeping every snapshot");
         parts.EndRun();

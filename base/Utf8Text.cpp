@@ -1,6 +1,8 @@
 #include "Utf8Text.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -77,4 +79,24 @@ std::u32string Utf8CodePoints(const std::string& text) {
         at += length;
     }
     return out;
+}
+
+std::string Utf8TailWithin(const std::string& text, size_t units) {
+    // Each code point's start and its UTF-16 units, from the end back.
+    std::vector<std::pair<size_t, size_t>> points;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = SequenceLength(text, at);
+        points.push_back({at, length == 4 ? 2 : 1});
+        at += length == 0 ? 1 : length;
+    }
+    size_t start = text.size();
+    size_t taken = 0;
+    for (auto point = points.rbegin(); point != points.rend(); ++point) {
+        if (taken + point->second > units) {
+            break;
+        }
+        taken += point->second;
+        start = point->first;
+    }
+    return text.substr(start);
 }

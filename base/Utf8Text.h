@@ -10,3 +10,8 @@ std::string ValidUtf8(const std::string& text);
 // The text's code points; a byte that doesn't belong to a well-formed
 // sequence stands for one U+FFFD, as in ValidUtf8.
 std::u32string Utf8CodePoints(const std::string& text);
+
+// The end of the text that takes at most `units` UTF-16 units, from a whole
+// code point on: one past U+FFFF takes two units, and is kept whole or not
+// at all (never half a surrogate pair).
+std::string Utf8TailWithin(const std::string& text, size_t units);

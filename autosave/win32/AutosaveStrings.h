@@ -4,6 +4,10 @@
 // translations of lang/), shared by the resource script and the code. A
 // text with %1 ... %9 is filled in by FormatText.
 
+// The notification-area icon while the client waits for the camera (the
+// program's own is 1).
+#define IDI_WAITING 2
+
 // The settings window.
 #define IDS_SETTINGS_TITLE 200
 #define IDS_PICK_FOLDER_TITLE 201

@@ -1,19 +1,25 @@
 #include "KnownFolders.h"
 
-#include <shlobj.h>
 #include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <optional>
 
 #include "base/Win32Text.h"
 #include "base/WindowsNames.h"
 
+// Where Windows says the Pictures folder is, whether or not it is there
+// now: one redirected to a drive that is gone is then named by the log's
+// "cannot make the snapshot folder", not hidden.
 std::string DefaultSnapshotFolder() {
-    wchar_t path[MAX_PATH] = {};
-    if (SHGetFolderPathW(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, 0, path) != S_OK) {
-        return {};
-    }
-    return Utf8FromWide(path) + "\\Kelvaro";
+    wchar_t* path = nullptr;
+    const HRESULT result =
+        SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DONT_VERIFY, nullptr, &path);
+    const std::string folder = SUCCEEDED(result) && path != nullptr ? Utf8FromWide(path) : "";
+    CoTaskMemFree(path);
+    return folder.empty() ? folder : folder + "\\Kelvaro";
 }
 
 // A full path stays as given: made full, it would lose what Windows can't

@@ -1,6 +1,7 @@
 #include "TrayIcon.h"
 
 #include <shellapi.h>
+#include <wtsapi32.h>
 
 #include <algorithm>
 
@@ -14,12 +15,19 @@ namespace {
 constexpr UINT kIconMessage = WM_APP + 1;
 constexpr UINT kNoticeMessage = WM_APP + 2;
 constexpr UINT kSavingMessage = WM_APP + 3;
+constexpr UINT kKeepingMessage = WM_APP + 4;
 constexpr UINT kIconId = 1;
+constexpr UINT_PTR kHoldTimer = 1;
+constexpr UINT kHoldCheckMs = 250;
 
-// Copies text into a fixed field of NOTIFYICONDATA, cut to fit.
+// Copies text into a fixed field of NOTIFYICONDATA, cut to fit at a whole
+// character: never between the two halves of a surrogate pair.
 template <size_t N>
 void CopyField(wchar_t (&field)[N], const std::wstring& text) {
-    const size_t length = std::min(text.size(), N - 1);
+    size_t length = std::min(text.size(), N - 1);
+    if (length < text.size() && length > 0 && IS_HIGH_SURROGATE(text[length - 1])) {
+        --length;
+    }
     std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), field);
     field[length] = L'\0';
 }
@@ -97,10 +105,41 @@ void TrayIcon::ShowSaving() {
     }
     m_folder = saving->folder;
     m_board.SetQuiet(saving->quiet);
-    NOTIFYICONDATAW data = IconData(m_window);
-    data.uFlags = NIF_TIP;
-    CopyField(data.szTip, TrayTooltip(Strings(), m_folder));
+    NOTIFYICONDATAW data = StateData(NIF_TIP);
     Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+void TrayIcon::Keeping(bool keeping) {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_toldKeeping = keeping;
+    }
+    if (m_window != nullptr) {
+        PostMessageW(m_window, kKeepingMessage, 0, 0);
+    }
+}
+
+// On the icon's thread.
+void TrayIcon::ShowKeeping() {
+    std::optional<bool> keeping;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        keeping.swap(m_toldKeeping);
+    }
+    if (!keeping || *keeping == m_keeping) {
+        return;
+    }
+    m_keeping = *keeping;
+    NOTIFYICONDATAW data = StateData(NIF_TIP | NIF_ICON);
+    Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+NOTIFYICONDATAW TrayIcon::StateData(UINT flags) const {
+    NOTIFYICONDATAW data = IconData(m_window);
+    data.uFlags = flags;
+    data.hIcon = m_keeping || m_waitingIcon == nullptr ? m_icon : m_waitingIcon;
+    CopyField(data.szTip, TrayTooltip(Strings(), m_folder, m_keeping));
+    return data;
 }
 
 void TrayIcon::Saved(const std::string& path) {
@@ -134,6 +173,9 @@ void TrayIcon::RunWindow(HANDLE created) {
     if (m_icon == nullptr) {
         m_icon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
     }
+    m_waitingIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_WAITING),
+                                                  IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                  GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     // A hidden top-level window, never shown: a message-only window would
     // miss the TaskbarCreated broadcast.
@@ -184,12 +226,33 @@ LRESULT TrayIcon::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return Default();
         case WM_CREATE:
             AddIcon();
+            // Connected to the console or away from it: the client answers
+            // the camera in the console's session alone.
+            WTSRegisterSessionNotification(m_hWnd, NOTIFY_FOR_THIS_SESSION);
             return 0;
         case kNoticeMessage:
             ShowPending();
             return 0;
         case kSavingMessage:
             ShowSaving();
+            return 0;
+        case kKeepingMessage:
+            ShowKeeping();
+            return 0;
+        case WM_QUERYENDSESSION:
+            return OnQueryEndSession(lParam);
+        case WM_ENDSESSION:
+            OnEndSession(wParam != FALSE);
+            return 0;
+        case WM_TIMER:
+            if (wParam == kHoldTimer) {
+                CheckHold();
+            }
+            return 0;
+        case WM_WTSSESSION_CHANGE:
+            if (m_actions.sessionChanged) {
+                m_actions.sessionChanged();
+            }
             return 0;
         case kIconMessage:
             OnIconEvent(LOWORD(lParam));
@@ -207,6 +270,7 @@ LRESULT TrayIcon::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             DestroyWindow(m_window);
             return 0;
         case WM_DESTROY: {
+            WTSUnRegisterSessionNotification(m_window);
             NOTIFYICONDATAW data = IconData(m_window);
             Shell_NotifyIconW(NIM_DELETE, &data);
             PostQuitMessage(0);
@@ -244,12 +308,48 @@ void TrayIcon::OnIconEvent(UINT event) {
     }
 }
 
+// Windows asks every top-level window, hidden ones too. While snapshots are
+// in hand they are kept on the disk, and the end is held up with the reason,
+// which Windows shows beside the program's name; an end Windows forces, or
+// one asked only to close the program (Restart Manager, an update), is not
+// held up.
+LRESULT TrayIcon::OnQueryEndSession(LPARAM reasons) {
+    if (!m_actions.sessionEnding || !m_actions.sessionEnding()) {
+        return TRUE;
+    }
+    if ((reasons & (ENDSESSION_CLOSEAPP | ENDSESSION_CRITICAL)) != 0) {
+        return TRUE;
+    }
+    if (!m_holdingEnd && ShutdownBlockReasonCreate(
+                             m_window, WideFromUtf8(ResourceString(IDS_SAVING_SNAPSHOT)).c_str())) {
+        m_holdingEnd = true;
+        SetTimer(m_window, kHoldTimer, kHoldCheckMs, nullptr);
+    }
+    return FALSE;
+}
+
+// The session ends once this returns: the saves go on meanwhile, for as
+// long as Windows allows (SessionEnd::kSavingBound).
+void TrayIcon::OnEndSession(bool ending) {
+    if (m_actions.sessionEnds) {
+        m_actions.sessionEnds(ending);
+    }
+    if (!ending) {
+        CheckHold();
+    }
+}
+
+void TrayIcon::CheckHold() {
+    if (m_holdingEnd && (!m_actions.savesInHand || m_actions.savesInHand() == 0)) {
+        ShutdownBlockReasonDestroy(m_window);
+        KillTimer(m_window, kHoldTimer);
+        m_holdingEnd = false;
+    }
+}
+
 bool TrayIcon::AddIcon() {
-    NOTIFYICONDATAW data = IconData(m_window);
-    data.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
+    NOTIFYICONDATAW data = StateData(NIF_ICON | NIF_TIP | NIF_MESSAGE);
     data.uCallbackMessage = kIconMessage;
-    data.hIcon = m_icon;
-    CopyField(data.szTip, TrayTooltip(Strings(), m_folder));
     if (!Shell_NotifyIconW(NIM_ADD, &data)) {
         return false;
     }

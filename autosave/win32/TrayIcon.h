@@ -1,13 +1,18 @@
 #pragma once
 
 // The auto-saver's notification-area icon, shown while it runs: its tooltip
-// names the snapshot folder; its menu opens the folder or the settings, or
-// stops keeping every snapshot; and the notices of SaveNotices show as its notifications
-// (NoticeBoard decides which). It lives on a thread of its own, with a
-// hidden top-level window that receives the icon's messages and Explorer's
-// "TaskbarCreated", after which the icon is added again.
+// names the snapshot folder while the snapshots are kept, and says that it
+// waits for the camera otherwise, as its icon shows; its menu opens the
+// folder or the settings, or stops keeping every snapshot; and the notices
+// of SaveNotices show as its notifications (NoticeBoard decides which). It
+// lives on a thread of its own, with a hidden top-level window that
+// receives the icon's messages, Explorer's "TaskbarCreated" (after which
+// the icon is added again), the end of the session and the session's
+// changes, which its actions answer.
 
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <atomic>
 #include <functional>
@@ -34,6 +39,15 @@ public:
         std::function<void(HWND)> settings;
         // False while a policy keeps every snapshot: the stop is greyed.
         bool canStopKeeping = true;
+        // Windows asks whether the session may end: true holds it up while
+        // snapshots are saved (SessionEnd::Asked).
+        std::function<bool()> sessionEnding;
+        // The session ends, or its end was called off (SessionEnd::Ends).
+        std::function<void(bool ending)> sessionEnds;
+        // Snapshots still in hand, while the end of the session is held up.
+        std::function<size_t()> savesInHand;
+        // The session was connected to or disconnected from the console.
+        std::function<void()> sessionChanged;
     };
 
     // `settingsRequest`, when given, is an event that another process
@@ -53,6 +67,7 @@ public:
 
     void Saved(const std::string& path) override;
     void NotSaved(const std::string& why, bool viewerShowsIt) override;
+    void Keeping(bool keeping) override;
 
 private:
     struct Pending {
@@ -68,6 +83,13 @@ private:
 
     void RunWindow(HANDLE created);
     void ShowSaving();
+    void ShowKeeping();
+    // The tooltip and the icon for what the icon's thread knows now.
+    NOTIFYICONDATAW StateData(UINT flags) const;
+    LRESULT OnQueryEndSession(LPARAM reasons);
+    void OnEndSession(bool ending);
+    // Ends the hold on the session's end once nothing is in hand.
+    void CheckHold();
     void PumpMessages();
     void OpenSettings();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -79,7 +101,9 @@ private:
     void ShowMenu();
     void OpenFolder(const std::string& selected) const;
 
-    std::string m_folder;  // used on the icon's thread only
+    std::string m_folder;    // used on the icon's thread only
+    bool m_keeping = false;  // the same
+    bool m_holdingEnd = false;
     const Actions m_actions;
     const HANDLE m_settingsRequest;
     bool m_settingsOpen = false;
@@ -89,8 +113,10 @@ private:
     // The window, for the threads that post to it.
     std::atomic<HWND> m_window{nullptr};
     HICON m_icon = nullptr;
+    HICON m_waitingIcon = nullptr;
     std::mutex m_mutex;
     std::vector<Pending> m_pending;
     std::optional<Saving> m_saving;  // told, not yet shown
+    std::optional<bool> m_toldKeeping;
     std::thread m_thread;
 };

@@ -1,9 +1,8 @@
 #include "TrayMenu.h"
 
-#include <algorithm>
-
 #include "AutosaveStrings.h"
 #include "base/ResourceString.h"
+#include "base/Utf8Text.h"
 #include "base/Win32Text.h"
 
 namespace {
@@ -27,14 +26,14 @@ HMENU MakeTrayMenu(HINSTANCE strings, bool canStopKeeping) {
     return menu;
 }
 
-std::wstring TrayTooltip(HINSTANCE strings, const std::string& folder) {
-    constexpr size_t kRoom = 127;
-    const std::wstring path = WideFromUtf8(folder);
+std::wstring TrayTooltip(HINSTANCE strings, const std::string& folder, bool keeping) {
+    if (!keeping) {
+        return Text(strings, IDS_TOOLTIP_WAITING);
+    }
     const size_t others = WideFromUtf8(ResourceText(IDS_TOOLTIP, {""}, strings)).size();
-    if (others + path.size() <= kRoom) {
+    if (others + WideFromUtf8(folder).size() <= kTooltipRoom) {
         return WideFromUtf8(ResourceText(IDS_TOOLTIP, {folder}, strings));
     }
-    const size_t left = std::min(path.size(), kRoom > others + 3 ? kRoom - others - 3 : 0);
-    const std::wstring end = L"..." + path.substr(path.size() - left);
-    return WideFromUtf8(ResourceText(IDS_TOOLTIP, {Utf8FromWide(end)}, strings));
+    const size_t left = kTooltipRoom > others + 3 ? kTooltipRoom - others - 3 : 0;
+    return WideFromUtf8(ResourceText(IDS_TOOLTIP, {"..." + Utf8TailWithin(folder, left)}, strings));
 }

@@ -17,6 +17,11 @@ constexpr UINT kSettingsCommand = 3;
 // refused a menu.
 HMENU MakeTrayMenu(HINSTANCE strings, bool canStopKeeping = true);
 
-// "Kelvaro keeps every snapshot in FOLDER", cut to the 127 characters a
-// tooltip holds: a long folder keeps its end, which names it.
-std::wstring TrayTooltip(HINSTANCE strings, const std::string& folder);
+// The room of a tooltip, in UTF-16 units.
+constexpr size_t kTooltipRoom = 127;
+
+// While the snapshots are kept, "Kelvaro keeps every snapshot in FOLDER",
+// cut to the room of a tooltip: a long folder keeps its end, which names
+// it, cut at a whole character. Otherwise "Kelvaro is waiting for the
+// camera".
+std::wstring TrayTooltip(HINSTANCE strings, const std::string& folder, bool keeping = true);

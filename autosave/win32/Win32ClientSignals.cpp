@@ -3,37 +3,71 @@
 #include "monitor/CameraDriverInterface.h"
 
 Win32ClientSignals::Win32ClientSignals(HANDLE exitEvent)
-    : m_hExit(exitEvent), m_hChange(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
+    : m_hExit(exitEvent), m_hWake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
-bool Win32ClientSignals::WatchKey(OsHandle key) {
-    if (!m_hChange) {
-        return false;
+bool Win32ClientSignals::WatchKey(OsHandle key, bool subtree) {
+    Watch* watch = nullptr;
+    for (Watch& known : m_watches) {
+        if (known.key == key) {
+            watch = &known;
+        }
     }
-    if (key == m_watchedKey) {
+    if (watch == nullptr) {
+        UniqueKernelHandle changed(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        if (!changed) {
+            return false;
+        }
+        m_watches.push_back({key, std::move(changed), false});
+        watch = &m_watches.back();
+    }
+    if (watch->armed) {
         return true;
     }
-    if (RegNotifyChangeKeyValue(static_cast<HKEY>(key), FALSE, REG_NOTIFY_CHANGE_LAST_SET,
-                                m_hChange.Get(), TRUE) != ERROR_SUCCESS) {
-        return false;
-    }
-    m_watchedKey = key;
-    return true;
+    const DWORD filter = REG_NOTIFY_CHANGE_LAST_SET | (subtree ? REG_NOTIFY_CHANGE_NAME : DWORD{0});
+    watch->armed = RegNotifyChangeKeyValue(static_cast<HKEY>(key), subtree ? TRUE : FALSE, filter,
+                                           watch->changed.Get(), TRUE) == ERROR_SUCCESS;
+    return watch->armed;
+}
+
+void Win32ClientSignals::StopWatching() {
+    m_watches.clear();
 }
 
 ClientSignals::Wake Win32ClientSignals::Wait(uint32_t timeoutMs) {
-    const HANDLE handles[2] = {m_hExit, m_hChange.Get()};
-    const DWORD count = m_hChange ? 2 : 1;
-    switch (WaitForMultipleObjects(count, handles, FALSE, timeoutMs)) {
-        case WAIT_OBJECT_0:
-            return Wake::exit;
-        case WAIT_OBJECT_0 + 1:
-            m_watchedKey = nullptr;
-            return Wake::change;
-        case WAIT_TIMEOUT:
-            return Wake::timeout;
-        default:
-            Sleep(timeoutMs);  // a failed wait must not turn the loop into a spin
-            return Wake::timeout;
+    std::vector<HANDLE> handles = {m_hExit};
+    if (m_hWake) {
+        handles.push_back(m_hWake.Get());
+    }
+    std::vector<Watch*> armed;
+    for (Watch& watch : m_watches) {
+        if (watch.armed) {
+            handles.push_back(watch.changed.Get());
+            armed.push_back(&watch);
+        }
+    }
+    const DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(),
+                                              FALSE, timeoutMs);
+    if (woke == WAIT_OBJECT_0) {
+        return Wake::exit;
+    }
+    if (woke == WAIT_TIMEOUT) {
+        return Wake::timeout;
+    }
+    const DWORD watches = WAIT_OBJECT_0 + (m_hWake ? 2 : 1);
+    if (woke >= watches && woke < watches + armed.size()) {
+        armed[woke - watches]->armed = false;
+        return Wake::change;
+    }
+    if (m_hWake && woke == WAIT_OBJECT_0 + 1) {
+        return Wake::change;
+    }
+    Sleep(timeoutMs);  // a failed wait must not turn the loop into a spin
+    return Wake::timeout;
+}
+
+void Win32ClientSignals::WakeUp() {
+    if (m_hWake) {
+        SetEvent(m_hWake.Get());
     }
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kOpenAttempts = 10;
 constexpr DWORD kOpenPauseMs = 10;
+constexpr UINT kOwnerAnswerMs = 1000;
 
 std::string Refused(const char* what, DWORD error) {
     return std::string(what) + ": " + SystemErrorText(static_cast<long>(error)) + " (error " +
@@ -45,6 +46,25 @@ private:
     DWORD m_error = 0;
 };
 
+// Why the clipboard's owner, another program's window, can't be asked to
+// let go of it: it answers no message. "" when it answers, or there is
+// none.
+std::string OwnerThatDoesntAnswer(HWND ours) {
+    const HWND owner = GetClipboardOwner();
+    if (owner == nullptr || owner == ours) {
+        return {};
+    }
+    DWORD_PTR answer = 0;
+    if (SendMessageTimeoutW(owner, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kOwnerAnswerMs,
+                            &answer) != 0) {
+        return {};
+    }
+    DWORD process = 0;
+    GetWindowThreadProcessId(owner, &process);
+    return "the program that holds the clipboard (process " + std::to_string(process) +
+           ") doesn't answer; its copy stays there";
+}
+
 }  // namespace
 
 std::string Win32Clipboard::Put(const CSnapshotImage& image) {
@@ -65,6 +85,10 @@ std::string Win32Clipboard::Put(const CSnapshotImage& image) {
     }
     std::memcpy(locked, dib.data(), dib.size());
     GlobalUnlock(memory);
+    if (const std::string hung = OwnerThatDoesntAnswer(m_owner); !hung.empty()) {
+        GlobalFree(memory);
+        return hung;
+    }
     const OpenedClipboard clipboard(m_owner);
     if (!clipboard.IsOpen()) {
         GlobalFree(memory);

@@ -4,7 +4,11 @@
 // CF_DIB, the viewer's Save As BMP without its file header. Opened for the
 // window `owner` (the icon's, whose thread answers the messages a clipboard
 // owner gets), tried a few times over about a tenth of a second when
-// another program holds it open.
+// another program holds it open. Emptying the clipboard sends the program
+// that owns it WM_DESTROYCLIPBOARD and waits for its answer, however long
+// that takes: an owner that doesn't answer a message within a second is
+// left alone, and the copy not made. Called on a thread of its own
+// (ClipboardCopies), never the one that answers the driver.
 
 #include <windows.h>
 

@@ -13,6 +13,8 @@
 #include "AutosaveLog.h"
 #include "Autostart.h"
 #include "AutostartCommand.h"
+#include "ClipboardCopies.h"
+#include "FileSnapshotSpool.h"
 #include "FolderCommand.h"
 #include "InstanceControl.h"
 #include "KnownFolders.h"
@@ -22,6 +24,7 @@
 #include "RegistryPolicyValues.h"
 #include "RegistrySettingsStore.h"
 #include "SaveQueue.h"
+#include "SessionEnd.h"
 #include "SettingsCommand.h"
 #include "SettingsStore.h"
 #include "SettingsTable.h"
@@ -54,7 +57,8 @@ void RemoveLeftovers(const RawSnapshotSaver& saver, LogFile& log) {
 }
 
 // The client with its saver, queue, icon and settings window, until the
-// exit event. The settings reach the parts once they all stand.
+// exit event. The settings reach the parts once they all stand. What the
+// end of the last session left unsaved is saved before the client serves.
 void RunClient(const AutosaveSettings& settings, const PolicySet& setByPolicy, SettingsStore& store,
                const ServingInstance& instance, LogFile& log) {
     const HANDLE exit = instance.ExitEvent();
@@ -62,19 +66,28 @@ void RunClient(const AutosaveSettings& settings, const PolicySet& setByPolicy, S
     Win32Registry registry;
     Win32System system;
     Win32ClientSignals signals(exit);
-    SaveQueue queue(saver);
+    FileSnapshotSpool spool(LogFilePath("unsaved"), log);
+    SaveQueue queue(saver, &spool, [&signals] { signals.WakeUp(); });
+    SessionEnd sessionEnd(queue, log);
     LiveSettings live(settings, setByPolicy, store, saver, log, [exit] { SetEvent(exit); });
-    TrayIcon tray({[&live] { live.StopKeeping(); },
-                   [&live](HWND ownerWindow) { live.Ask(ownerWindow); }, live.CanStopKeeping()},
-                  instance.SettingsRequest());
+    TrayIcon::Actions actions;
+    actions.stopKeeping = [&live] { live.StopKeeping(); };
+    actions.settings = [&live](HWND ownerWindow) { live.Ask(ownerWindow); };
+    actions.canStopKeeping = live.CanStopKeeping();
+    actions.sessionEnding = [&sessionEnd] { return sessionEnd.Asked(); };
+    actions.sessionEnds = [&sessionEnd](bool ending) { sessionEnd.Ends(ending); };
+    actions.savesInHand = [&queue] { return queue.InHand(); };
+    actions.sessionChanged = [&signals] { signals.WakeUp(); };
+    TrayIcon tray(actions, instance.SettingsRequest());
     AutosaveClient client(registry, system, signals, saver, queue, log, &tray);
-    Win32Clipboard clipboard(tray.Window());
-    client.UseClipboard(&clipboard);
+    ClipboardCopies copies(std::make_shared<Win32Clipboard>(tray.Window()), log);
+    client.UseClipboard(&copies);
     live.Reach(&client, &tray);
     live.Start(log.Path());
     RemoveLeftovers(saver, log);
     saver.MarkSavesAt(LogFilePath("autosave.saving"));
-    HandInterruptedSaves(saver.TakeInterruptedSaves(), signals, log);
+    const std::vector<FileStamp> kept = SaveWhatTheLastSessionKept(spool, saver, log);
+    HandInterruptedSaves(saver.TakeInterruptedSaves(kept), signals, log);
     client.Run();
     live.Reach(nullptr, nullptr);
 }

@@ -23,10 +23,12 @@ const std::string kClientKey = std::string(camera::kClientKeyPrefix) + "TestCam"
 // what woke it; when the steps run out, the exit request comes.
 class FakeSignals : public ClientSignals {
 public:
-    bool WatchKey(OsHandle) override {
+    bool WatchKey(OsHandle, bool) override {
         ++watches;
         return true;
     }
+    void StopWatching() override {}
+    void WakeUp() override {}
     Wake Wait(uint32_t timeoutMs) override {
         timeouts.push_back(timeoutMs);
         if (steps.empty()) {
@@ -73,6 +75,11 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         m_opened.wait(lock, [this] { return !m_bHeld; });
         savedSeconds.push_back(snapshot.time.second);
+        if (!outcomes.empty()) {
+            const SaveOutcome outcome = outcomes.front();
+            outcomes.pop_front();
+            return outcome;
+        }
         return saved;
     }
     bool StillInRawFile(const TakenSnapshot&) const override { return stillInRawFile; }
@@ -101,6 +108,8 @@ public:
 
     SaveOutcome taken = {SaveOutcome::taken, {}};
     SaveOutcome saved = {SaveOutcome::saved, "C:\\shots\\Snapshot.png"};
+    // The outcomes of the first saves, in turn; `saved` after them.
+    std::deque<SaveOutcome> outcomes;
     bool stillInRawFile = true;
     std::function<void()> onTake;
     std::function<void()> onRead;
@@ -121,7 +130,9 @@ public:
     void NotSaved(const std::string& why, bool viewerShowsIt) override {
         told.push_back("not saved: " + why + (viewerShowsIt ? "; the viewer shows it" : ""));
     }
+    void Keeping(bool now) override { keeping.push_back(now); }
     std::vector<std::string> told;
+    std::vector<bool> keeping;
 };
 
 class FakeLog : public MessageLog {
@@ -270,8 +281,8 @@ TEST_F(Autosave, EveryOutcomeOfATakeAndASaveIsAnsweredAndLogged) {
          0,
          "not saved again: C:\\VXRA862.RAW is the snapshot taken last"},
         {"low space",
+         taken,
          {SaveOutcome::lowSpace, "only 12 MB are free"},
-         {},
          true,
          true,
          1,
@@ -432,8 +443,10 @@ TEST_F(Autosave, WaitsForMissingKeysLoggingEachReasonOnce) {
               std::string::npos)
         << waits[1];
     EXPECT_NE(waits[2].find("too long"), std::string::npos) << waits[2];
-    EXPECT_EQ(signals.timeouts[0], AutosaveClient::kLocateRetryMs);
-    EXPECT_EQ(signals.timeouts.back(), AutosaveClient::kPollMs);
+    EXPECT_EQ(signals.timeouts[0], AutosaveClient::kLocateRetryMs)
+        << "the camera maker's key isn't there to be watched";
+    EXPECT_EQ(signals.timeouts.back(), AutosaveClient::kSafetyPollMs)
+        << "both keys watched, the poll only stands behind them";
     EXPECT_FALSE(registry.HasKey(std::string(camera::kClientKeyPrefix) + "OtherCam"));
 }
 
@@ -483,24 +496,20 @@ TEST_F(Autosave, OpensTheKeysWithTheRightsItUsesAndNamesARefusal) {
     registry.Grant(kClientKey, camera::kClientKeyAccess);
     signals.steps.push_back([] { return ClientSignals::Wake::exit; });
     Run();
-    EXPECT_EQ(registry.AskedFor(camera::kCameraKey), camera::kKeyQueryValue);
+    EXPECT_EQ(registry.AskedFor(camera::kCameraKey), camera::kCameraWatchAccess);
     EXPECT_EQ(registry.AskedFor(kClientKey), camera::kClientKeyAccess | camera::kKeyNotify);
     EXPECT_TRUE(log.Has("refused to open the client key"));
     EXPECT_TRUE(log.Has("an administrator repairs"));
 }
 
 TEST_F(Autosave, LastingConditionsOfTheSaverAreLoggedOnceUntilTheyEnd) {
-    saver.taken = {SaveOutcome::lowSpace, "only 12 MB are free"};
-    for (int press = 0; press < 3; ++press) {
+    saver.outcomes.assign(3, {SaveOutcome::lowSpace, "only 12 MB are free"});
+    for (int press = 0; press < 4; ++press) {
         signals.steps.push_back([&] { return HandOver(); });
     }
-    signals.steps.push_back([&] {
-        saver.taken = {SaveOutcome::taken, {}};
-        return HandOver();
-    });
     Run();
     EXPECT_EQ(saver.takes, 4);
-    EXPECT_EQ(saver.Saves(), 1);
+    EXPECT_EQ(saver.Saves(), 4) << "each is tried; three find the disk full";
     EXPECT_EQ(signals.viewerSignals, 3) << "each snapshot meanwhile goes to the viewer";
     EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
                             [](const std::string& line) {
@@ -696,4 +705,21 @@ TEST_F(Autosave, ShowingEachSnapshotTooAsksTheViewerAtTheTakeAndOnceOnly) {
         EXPECT_EQ(told.told, std::vector<std::string>{c.notice});
         EXPECT_TRUE(log.Has(c.logged));
     }
+}
+
+// The icon's tooltip names the folder only while the snapshots are kept:
+// waiting for the camera's keys, or with the camera gone, it says so.
+TEST_F(Autosave, TellsTheOwnerWhetherItKeepsTheSnapshotsOrWaitsForTheCamera) {
+    registry.DeleteValue(camera::kCameraKey, camera::kDriverDesc);
+    FakeNotices told;
+    Then([&] { SetDriverDesc("TestCam"); });
+    Then([&] { EXPECT_EQ(told.keeping, (std::vector<bool>{false, true})); });
+    Then([&] {
+        SetCameraStatus(camera::kStatusCleared);
+        registry.SetDwordValue(kClientKey, camera::kSnapshotCustomClient, 0);
+    });
+    Then([&] { EXPECT_EQ(told.keeping.back(), false) << "the camera is gone"; });
+    Then([&] { SetCameraStatus(camera::kStatusHandedOn); });
+    AutosaveClient(registry, system, signals, saver, queue, log, &told).Run();
+    EXPECT_EQ(told.keeping, (std::vector<bool>{false, true, false, true, false}));
 }

@@ -1,7 +1,9 @@
 // Saving a handed snapshot as a new file: the viewer's bytes, a name per
 // second that never replaces a file, nothing half-written left behind, and
 // a reason for every refusal.
+#include "FileSnapshotSpool.h"
 #include "RawSnapshotSaver.h"
+#include "SessionEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,9 @@
 #endif
 
 #include "base/DiskFile.h"
+#include "base/FolderFiles.h"
 #include "image/SnapshotImage.h"
+#include "program/MessageLog.h"
 #include "support/MemoryFile.h"
 #include "support/RawFileBuilder.h"
 
@@ -233,17 +237,22 @@ TEST_F(Saver, RefusesWhatTheViewerRefusesAndFailsWithTheReason) {
 
 // Found before the snapshot is answered, while the raw file still holds it
 // for the viewer.
-TEST_F(Saver, AFolderThatCantBeMadeFailsTheTake) {
+// The folder's work is the save's, off the driver's wait: a folder that
+// can't be made takes nothing from the answer, and fails the save with the
+// level that is in the way.
+TEST_F(Saver, AFolderThatCantBeMadeFailsTheSaveNotTheTake) {
     WriteAll(rawPath, RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 3)).Bytes());
     // A file where the folder should be.
     WriteAll(folder, {'x'});
-    RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; });
+    RawSnapshotSaver saver(rawPath, folder + kSep + "below", ImageFileFormat::bmp,
+                           [] { return kNoon; });
     bool read = false;
     const TakeResult taken = saver.Take([&] { read = true; });
-    EXPECT_EQ(taken.outcome.kind, SaveOutcome::failed);
-    EXPECT_FALSE(taken.snapshot);
-    EXPECT_FALSE(read);
-    EXPECT_NE(taken.outcome.detail.find(folder), std::string::npos) << taken.outcome.detail;
+    ASSERT_TRUE(taken.snapshot) << taken.outcome.detail;
+    EXPECT_TRUE(read);
+    const SaveOutcome saved = saver.Save(*taken.snapshot);
+    EXPECT_EQ(saved.kind, SaveOutcome::failed);
+    EXPECT_EQ(saved.detail.rfind(folder + ":", 0), 0u) << saved.detail;
     CDiskFile::Remove(folder);
 }
 
@@ -333,12 +342,16 @@ TEST_F(Saver, BelowTheFreeSpaceFloorNothingIsWritten) {
     RawSnapshotSaver saver(
         rawPath, folder, ImageFileFormat::bmp, [] { return kNoon; },
         [&](const std::string&) { return std::optional<uint64_t>(free); });
-    const SaveOutcome full = TakeAndSave(saver);
+    bool read = false;
+    const TakeResult taken = saver.Take([&] { read = true; });
+    ASSERT_TRUE(taken.snapshot) << "the take answers the driver whatever the disk holds";
+    EXPECT_TRUE(read);
+    const SaveOutcome full = saver.Save(*taken.snapshot);
     EXPECT_EQ(full.kind, SaveOutcome::lowSpace);
     EXPECT_NE(full.detail.find("1023 MB are free"), std::string::npos) << full.detail;
     EXPECT_FALSE(Exists(In("Snapshot 2026-12-17 12-00-05.bmp")));
     free = RawSnapshotSaver::kFreeSpaceFloor;
-    EXPECT_EQ(TakeAndSave(saver).kind, SaveOutcome::saved);
+    EXPECT_EQ(saver.Save(*taken.snapshot).kind, SaveOutcome::saved);
 }
 
 // The picture is held in memory: the driver may write its next snapshot
@@ -436,3 +449,65 @@ TEST_F(Saver, AMoveHeldUpForAMomentByAnotherProgramIsTriedAgain) {
     EXPECT_FALSE(Exists(temporary));
 }
 #endif
+
+namespace {
+
+class FakeLog : public MessageLog {
+public:
+    void Line(const std::string& text) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+};
+
+}  // namespace
+
+// What the end of a session kept comes back whole at the next start, and
+// is saved there under the name it would have had; a record is given once,
+// so that one whose save ends the program is dropped, not tried again and
+// again; one that isn't a record is refused with the reason.
+TEST_F(Saver, ASnapshotKeptAtTheSessionsEndIsSavedAtTheNextStartAsItWouldHaveBeen) {
+    const std::vector<uint8_t> raw =
+        RawFileBuilder::I420(640, 480, RandomBytes(460800, 21)).Output(1024, 768).Bytes();
+    WriteAll(rawPath, raw);
+    const std::string spoolFolder = folder + "-spool";
+    std::filesystem::remove_all(spoolFolder);
+    FakeLog log;
+    RawSnapshotSaver saver(rawPath, folder, ImageFileType(ImageFileFormat::jpg, 90),
+                           [] { return kNoon; });
+    saver.ChangeSaving({folder, ImageFileFormat::bmp, "Desk %H%M%S"});
+    TakeResult taken = saver.Take([] {});
+    ASSERT_TRUE(taken.snapshot) << taken.outcome.detail;
+    {
+        FileSnapshotSpool spool(spoolFolder, log);
+        const std::string id = spool.Keep(*taken.snapshot);
+        ASSERT_FALSE(id.empty()) << testing::PrintToString(log.lines);
+        WriteAll(spoolFolder + kSep + "bogus.snapshot", {'x', '\n'});
+    }
+
+    FileSnapshotSpool next(spoolFolder, log);
+    RawSnapshotSaver later(rawPath, folder, ImageFileFormat::png, [] { return LocalTime{}; });
+    const std::vector<FileStamp> handled = SaveWhatTheLastSessionKept(next, later, log);
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(handled[0], *taken.snapshot->stamp);
+    EXPECT_EQ(ReadAll(In("Desk 120005.bmp")), ViewerBitmap(raw)) << "as taken, where it was to go";
+    ASSERT_EQ(log.lines.size(), 2u) << testing::PrintToString(log.lines);
+    EXPECT_NE(log.lines[0].find("Desk 120005.bmp, the snapshot taken at 2026-12-17 12:00:05 that "
+                                "the end of the last session cut off"),
+              std::string::npos)
+        << log.lines[0];
+    EXPECT_NE(log.lines[1].find("bogus.snapshot is no record of a snapshot"), std::string::npos)
+        << log.lines[1];
+    EXPECT_EQ(FilesInFolder(spoolFolder), std::vector<std::string>{}) << "each record dropped";
+
+    // A start that ends while it saves a record leaves it taken: the start
+    // after drops it.
+    FileSnapshotSpool third(spoolFolder, log);
+    ASSERT_FALSE(third.Keep(*taken.snapshot).empty());
+    ASSERT_EQ(third.TakeKept().size(), 1u);
+    const std::vector<SnapshotSpool::Kept> again = FileSnapshotSpool(spoolFolder, log).TakeKept();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_FALSE(again[0].snapshot);
+    EXPECT_NE(again[0].why.find("the last start ended while it saved this snapshot"),
+              std::string::npos);
+    std::filesystem::remove_all(spoolFolder);
+    std::filesystem::remove_all(folder);
+}

@@ -33,3 +33,13 @@ TEST(Utf8CodePoints, DecodesEachLengthAndReplacesEachBadByte) {
     EXPECT_EQ(Utf8CodePoints("\xB9z\xC0\xAF"), std::u32string(U"\uFFFDz\uFFFD\uFFFD"));
     EXPECT_EQ(Utf8CodePoints(""), std::u32string());
 }
+
+TEST(Utf8TailWithin, KeepsTheEndInWholeCodePoints) {
+    const std::string camera = "\xF0\x9F\x93\xB7";  // two UTF-16 units
+    EXPECT_EQ(Utf8TailWithin("C:\\Snaps", 5), "Snaps");
+    EXPECT_EQ(Utf8TailWithin("ab", 5), "ab");
+    EXPECT_EQ(Utf8TailWithin("a" + camera + "bbbb", 5), "bbbb") << "never half the pair";
+    EXPECT_EQ(Utf8TailWithin("a" + camera + "bbbb", 6), camera + "bbbb");
+    EXPECT_EQ(Utf8TailWithin("Caf\xC3\xA9", 1), "\xC3\xA9");
+    EXPECT_EQ(Utf8TailWithin("abc", 0), "");
+}

@@ -313,3 +313,48 @@ TEST_F(Autosave, TheNotificationAreaIconShowsWhileItRunsAndItsMenuWorks) {
     EXPECT_EQ(UserValue("Software\\Kelvaro", "AutosaveOff"), "1");
     EXPECT_TRUE(Logged("the owner stopped keeping every snapshot"));
 }
+
+// Windows ends the session while a long save runs, then the process: the
+// snapshot is kept on the disk when Windows asks, and the next start saves
+// it into the folder, once. (A machine that encodes the picture before the
+// session's end is asked for has saved it already: once, all the same.)
+TEST_F(Autosave, ASaveTheSessionsEndCutsOffIsMadeAtTheNextStart) {
+    ASSERT_TRUE(StartClient("--format jpg --quality 100"));
+    // Large and noisy, so that its JPEG takes seconds to encode.
+    const int width = 6000;
+    const int height = 4000;
+    std::vector<uint8_t> rows(static_cast<size_t>(height) * RowStride(width));
+    uint32_t noise = 12345;
+    for (uint8_t& byte : rows) {
+        noise = noise * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(noise >> 24);
+    }
+    const std::string raw = probe.TempPath("long-save.raw");
+    WriteFile(raw, RawFileBuilder::Rgb24(width, height, rows).Bytes());
+    SetLocalMachineDword(kClientKey, camera::kSnapshotStatus, 0);
+    ASSERT_EQ(probe.Camsim("snap \"" + raw + "\""), 0);
+    ASSERT_TRUE(WaitFor(
+        [] { return GetLocalMachineDword(kClientKey, camera::kSnapshotStatus, 9) == 0; }, 20000));
+    const bool heldUp = SendMessageW(TrayWindow(), WM_QUERYENDSESSION, 0, 0) == FALSE;
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(TrayWindow(), WM_ENDSESSION, TRUE, 0, SMTO_BLOCK, 200, &answer);
+    TerminateProcess(m_client, 1);
+    WaitForSingleObject(m_client, 10000);
+    CloseHandle(m_client);
+    m_client = nullptr;
+    const bool cutOff = Pictures(folder).empty();
+    if (heldUp) {
+        EXPECT_TRUE(Logged("the session is ending while 1 snapshot(s) wait to be saved"));
+    }
+
+    ASSERT_TRUE(StartClient("--format jpg"));
+    if (cutOff) {
+        EXPECT_TRUE(Logged("that the end of the last session cut off"));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Pictures(folder).size() == 1; }, 20000));
+    const std::vector<uint8_t> jpeg = ReadMovedFile(folder + "\\" + Pictures(folder)[0]);
+    ASSERT_GE(jpeg.size(), 2u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    EXPECT_EQ(LogSince(m_logStart).find("lost"), std::string::npos) << LogSince(m_logStart);
+}

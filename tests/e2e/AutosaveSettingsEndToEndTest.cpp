@@ -5,6 +5,8 @@
 #include "AutosaveFixture.h"
 #include "SettingsDialogIds.h"
 
+#include <thread>
+
 namespace {
 
 // Shown once it has been filled.
@@ -348,6 +350,86 @@ TEST_F(Autosave, CopyEachSnapshotPutsTheViewersBitmapOnTheClipboard) {
                "clipboard open"));
     CloseClipboard();
     ExpectFiles({bitmap, ViewerBitmap(next)});
+}
+
+namespace {
+
+// A program that owns the clipboard, with a picture it renders only when
+// asked, and stops answering messages: as a hung application does. Its
+// window lives on a thread that waits and pumps nothing until the end.
+class HungClipboardOwner {
+public:
+    HungClipboardOwner() : m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        const HANDLE owning = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_thread = std::thread([this, owning] {
+            const HWND window = CreateWindowW(L"STATIC", L"hung", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                              nullptr, nullptr);
+            if (window != nullptr && OpenClipboard(window)) {
+                EmptyClipboard();
+                SetClipboardData(CF_BITMAP, nullptr);  // rendered when asked: never
+                CloseClipboard();
+                m_owning = GetClipboardOwner() == window;
+            }
+            SetEvent(owning);
+            WaitForSingleObject(m_stop, INFINITE);
+            DestroyWindow(window);
+        });
+        WaitForSingleObject(owning, 10000);
+        CloseHandle(owning);
+    }
+    ~HungClipboardOwner() {
+        SetEvent(m_stop);
+        m_thread.join();
+        CloseHandle(m_stop);
+    }
+    HungClipboardOwner(const HungClipboardOwner&) = delete;
+    HungClipboardOwner& operator=(const HungClipboardOwner&) = delete;
+    bool Owning() const { return m_owning; }
+
+private:
+    HANDLE m_stop;
+    bool m_owning = false;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+// A clipboard owner that doesn't answer costs each copy one line in the
+// log, and neither a snapshot nor the answer to the driver: three presses a
+// second apart give three files.
+TEST_F(Autosave, AClipboardOwnerThatDoesntAnswerCostsOneLineACopyAndNoSnapshot) {
+    ForgetTheOwnersChoice();
+    ASSERT_TRUE(SetUserSetting("CopyToClipboard", DWORD{1}));
+    const HungClipboardOwner hung;
+    ASSERT_TRUE(hung.Owning());
+    ASSERT_TRUE(StartClient("--format bmp"));
+    std::vector<std::vector<uint8_t>> raws;
+    std::string press = "press --after 1000 --timeout 20000";
+    for (int i = 0; i < 3; ++i) {
+        raws.push_back(VgaRaw(RAW_FORMAT_RGB24, 640, 480, 50 + static_cast<uint32_t>(i)));
+        const std::string path = probe.TempPath("hung-" + std::to_string(i) + ".raw");
+        WriteFile(path, raws.back());
+        press += " \"" + path + "\"";
+    }
+    ASSERT_EQ(probe.Camsim(press), 0);
+    std::vector<std::vector<uint8_t>> expected;
+    for (const auto& raw : raws) {
+        expected.push_back(ViewerBitmap(raw));
+    }
+    ExpectFiles(expected);
+    const std::string line =
+        "snapshot not copied to the clipboard: the program that holds the clipboard (process ";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::string log = LogSince(m_logStart);
+            size_t count = 0;
+            for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+                ++count;
+            }
+            return count == 3;
+        },
+        15000))
+        << LogSince(m_logStart);
 }
 
 namespace {

@@ -31,7 +31,9 @@ struct Expected {
     std::string nextSnapshot;  // its start
     std::vector<std::string> trayMenu;
     std::string tooltip;  // for the folder C:\Snaps
+    std::string waiting;  // the tooltip while the camera isn't served
     std::string startMenuSettings;
+    std::string notStored;  // the message box's start when the settings can't be stored
 };
 
 const std::map<std::string, Expected> kExpected = {
@@ -46,7 +48,10 @@ const std::map<std::string, Expected> kExpected = {
       {"Schnappschussordner &öffnen", "&Einstellungen...", "",
        "Nicht mehr jeden Schnappschuss &behalten"},
       "Kelvaro behält jeden Schnappschuss in C:\\Snaps",
-      "Kelvaro-Einstellungen"}},
+      "Kelvaro wartet auf die Kamera",
+      "Kelvaro-Einstellungen",
+      "Die Einstellungen wurden nicht gespeichert: Windows hat das Schreiben verweigert. Warum, "
+      "steht in "}},
     {"ja",
      {1252,
       "準備完了",
@@ -58,7 +63,9 @@ const std::map<std::string, Expected> kExpected = {
       {"スナップショットのフォルダーを開く(&O)", "設定(&S)...", "",
        "すべてのスナップショットの保存を停止(&K)"},
       "Kelvaro はすべてのスナップショットを C:\\Snaps に保存します",
-      "Kelvaro の設定"}},
+      "Kelvaro はカメラを待っています",
+      "Kelvaro の設定",
+      "設定は保存されませんでした: Windows が書き込みを拒否しました。理由は "}},
 };
 
 const Expected& Language() {
@@ -147,7 +154,64 @@ TEST(Language, TheIconsMenuAndTooltipSpeakTheUsersLanguage) {
     }
     EXPECT_EQ(items, Language().trayMenu);
     EXPECT_EQ(Utf8FromWide(TrayTooltip(autosave.Get(), "C:\\Snaps")), Language().tooltip);
+    EXPECT_EQ(Utf8FromWide(TrayTooltip(autosave.Get(), "C:\\Snaps", false)), Language().waiting);
     DestroyMenu(menu);
+}
+
+// A folder too long for the tooltip keeps its end, cut at a whole
+// character: never half of a character past U+FFFF (a camera, U+1F4F7).
+TEST(Language, ALongFolderIsCutAtAWholeCharacter) {
+    const ProgramResources autosave("KELVARO_AUTOSAVE");
+    ASSERT_NE(autosave.Get(), nullptr);
+    for (size_t before = 90; before < 130; ++before) {
+        const std::string folder =
+            "C:\\" + std::string(before, 'a') + "\xF0\x9F\x93\xB7" + std::string(4, 'b');
+        const std::wstring tip = TrayTooltip(autosave.Get(), folder);
+        ASSERT_LE(tip.size(), kTooltipRoom);
+        for (size_t i = 0; i < tip.size(); ++i) {
+            const bool high = IS_HIGH_SURROGATE(tip[i]);
+            const bool low = IS_LOW_SURROGATE(tip[i]);
+            EXPECT_FALSE(low && (i == 0 || !IS_HIGH_SURROGATE(tip[i - 1]))) << before;
+            EXPECT_FALSE(high && (i + 1 == tip.size() || !IS_LOW_SURROGATE(tip[i + 1]))) << before;
+        }
+        EXPECT_NE(tip.find(L"bbbb"), std::wstring::npos) << "the folder's end is kept";
+    }
+}
+
+// A message box in the user's language says what failed in that language,
+// and names the log; Windows' words for it go to the log, in English.
+TEST(Language, ASettingsMessageBoxHoldsNoEnglish) {
+    const std::string autosave = WindowsPathFromEnvironment("KELVARO_AUTOSAVE");
+    RunProcess("\"" + autosave + "\" --stop");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelvaro", 0, nullptr, 0, KEY_READ,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    const ReadOnlyKey settings(HKEY_CURRENT_USER, "Software\\Kelvaro");
+    ASSERT_TRUE(settings.Restricted());
+    const std::string logPath = KelvaroLogPath("autosave.log");
+    const size_t logStart = ReadWholeFile(logPath).size();
+    const HANDLE process = StartProcess("\"" + autosave + "\" --settings");
+    ASSERT_NE(process, nullptr);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (dialog = DialogTitled(Language().settingsTitle)) != nullptr; }, 10000));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 10000));
+    HWND box = nullptr;
+    ASSERT_TRUE(
+        WaitFor([&] { return (box = DialogTitled(Language().settingsTitle)) != nullptr; }, 10000));
+    EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)).rfind(Language().notStored + logPath, 0), 0u)
+        << TextOf(GetDlgItem(box, 0xFFFF));
+    EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)).find("cannot write"), std::string::npos);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(WaitForSingleObject(process, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(process);
+    EXPECT_NE(FileTextSince(logPath, logStart)
+                  .find("the settings were not stored: cannot write HKCU\\Software\\Kelvaro\\"),
+              std::string::npos)
+        << FileTextSince(logPath, logStart);
 }
 
 // The name the package's Shortcut table points the Start menu's "Kelvaro

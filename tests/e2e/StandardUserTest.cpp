@@ -9,8 +9,6 @@
 #include <vector>
 
 #include <windows.h>
-// After windows.h.
-#include <sddl.h>
 
 #include "StandInDriver.h"
 #include "ViewerProbe.h"
@@ -37,42 +35,6 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 
 // The Run key's path, under HKLM or HKCU.
 constexpr char kRunKeyPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-// A key as Windows gives it to a standard user where it is read-only (the
-// machine's Run key, say). The list it had comes back at the end.
-class ReadOnlyKey {
-public:
-    ReadOnlyKey(HKEY root, const char* path) {
-        RegOpenKeyExA(root, path, 0, READ_CONTROL | WRITE_DAC, &m_key);
-        DWORD size = 0;
-        RegGetKeySecurity(m_key, DACL_SECURITY_INFORMATION, nullptr, &size);
-        m_list.resize(size);
-        PSECURITY_DESCRIPTOR readOnly = nullptr;
-        m_restricted =
-            size != 0 &&
-            RegGetKeySecurity(m_key, DACL_SECURITY_INFORMATION, m_list.data(), &size) ==
-                ERROR_SUCCESS &&
-            ConvertStringSecurityDescriptorToSecurityDescriptorA(
-                "D:P(A;;KR;;;BU)(A;;KA;;;SY)", SDDL_REVISION_1, &readOnly, nullptr) &&
-            RegSetKeySecurity(m_key, DACL_SECURITY_INFORMATION, readOnly) == ERROR_SUCCESS;
-        LocalFree(readOnly);
-    }
-    ~ReadOnlyKey() {
-        if (m_restricted) {
-            RegSetKeySecurity(m_key, DACL_SECURITY_INFORMATION, m_list.data());
-        }
-        RegCloseKey(m_key);
-    }
-    ReadOnlyKey(const ReadOnlyKey&) = delete;
-    ReadOnlyKey& operator=(const ReadOnlyKey&) = delete;
-
-    bool Restricted() const { return m_restricted; }
-
-private:
-    HKEY m_key = nullptr;
-    std::vector<BYTE> m_list;
-    bool m_restricted = false;
-};
 
 void ForgetTheOwnersChoice() {
     HKEY key = nullptr;

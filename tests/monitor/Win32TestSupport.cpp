@@ -1,5 +1,8 @@
 #include "Win32TestSupport.h"
 
+// After windows.h.
+#include <sddl.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -144,4 +147,26 @@ MessageLog& TestConsoleLog() {
     };
     static ConsoleLog log;
     return log;
+}
+
+ReadOnlyKey::ReadOnlyKey(HKEY root, const char* path) {
+    RegOpenKeyExA(root, path, 0, READ_CONTROL | WRITE_DAC, &m_key);
+    DWORD size = 0;
+    RegGetKeySecurity(m_key, DACL_SECURITY_INFORMATION, nullptr, &size);
+    m_list.resize(size);
+    PSECURITY_DESCRIPTOR readOnly = nullptr;
+    m_restricted = size != 0 &&
+                   RegGetKeySecurity(m_key, DACL_SECURITY_INFORMATION, m_list.data(), &size) ==
+                       ERROR_SUCCESS &&
+                   ConvertStringSecurityDescriptorToSecurityDescriptorA(
+                       "D:P(A;;KR;;;BU)(A;;KA;;;SY)", SDDL_REVISION_1, &readOnly, nullptr) &&
+                   RegSetKeySecurity(m_key, DACL_SECURITY_INFORMATION, readOnly) == ERROR_SUCCESS;
+    LocalFree(readOnly);
+}
+
+ReadOnlyKey::~ReadOnlyKey() {
+    if (m_restricted) {
+        RegSetKeySecurity(m_key, DACL_SECURITY_INFORMATION, m_list.data());
+    }
+    RegCloseKey(m_key);
 }

@@ -35,6 +35,26 @@ DWORD GetLocalMachineDword(const std::string& path, const char* name, DWORD miss
 
 bool IsSignalled(HANDLE event);
 
+// The key as Windows gives it to a standard user where it is read-only (the
+// machine's Run key, say), for the test's length: readable by Users, and
+// writable by SYSTEM alone, so that a test (Wine runs each as an
+// administrator) meets what a standard user meets. Wine keeps the list
+// while its server runs; the list the key had comes back at the end.
+class ReadOnlyKey {
+public:
+    ReadOnlyKey(HKEY root, const char* path);
+    ~ReadOnlyKey();
+    ReadOnlyKey(const ReadOnlyKey&) = delete;
+    ReadOnlyKey& operator=(const ReadOnlyKey&) = delete;
+
+    bool Restricted() const { return m_restricted; }
+
+private:
+    HKEY m_key = nullptr;
+    std::vector<BYTE> m_list;
+    bool m_restricted = false;
+};
+
 // Polls `done` every 10 ms for up to `timeoutMs`.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 
