@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AutosaveStrings.h"
+#include "FittedText.h"
 #include "LocalClock.h"
 #include "SettingsDialogIds.h"
 #include "SettingsForm.h"
@@ -260,6 +261,23 @@ private:
         return fields;
     }
 
+    // The problem in words that show whole below the fields: its argument
+    // cut in the middle where it is too long.
+    std::wstring FittedProblem(FormProblem problem) const {
+        const HWND line = GetDlgItem(m_dialog, IDC_SETTINGS_NEXT_NAME);
+        if (!problem.refusal || problem.refusal->arguments.empty()) {
+            return WideFromUtf8(ProblemWords(problem));
+        }
+        const std::string argument = problem.refusal->arguments[0];
+        return FitArgument(
+            line,
+            [&problem](const std::string& shown) {
+                problem.refusal->arguments[0] = shown;
+                return WideFromUtf8(ProblemWords(problem));
+            },
+            argument);
+    }
+
     // Shows the next name or what can't be used, and enables OK when the
     // fields can be; true then, with the choice in hand.
     bool Check() {
@@ -269,9 +287,10 @@ private:
         EnableWindow(GetDlgItem(m_dialog, IDC_SETTINGS_QUALITY_LABEL), quality);
         EnableWindow(GetDlgItem(m_dialog, IDC_SETTINGS_QUALITY), quality);
         const SettingsFormCheck check = CheckSettingsForm(fields, LocalTimeNow());
-        SetItemText(m_dialog, IDC_SETTINGS_NEXT_NAME,
-                    check.options ? ResourceText(IDS_NEXT_SNAPSHOT, {check.nextName})
-                                  : ProblemWords(*check.why));
+        SetDlgItemTextW(
+            m_dialog, IDC_SETTINGS_NEXT_NAME,
+            check.options ? WideFromUtf8(ResourceText(IDS_NEXT_SNAPSHOT, {check.nextName})).c_str()
+                          : FittedProblem(*check.why).c_str());
         EnableWindow(GetDlgItem(m_dialog, IDOK), check.options.has_value());
         m_chosen = check.options;
         return m_chosen.has_value();

@@ -4,6 +4,7 @@
 // settings reach the running parts, at the start and on a change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -404,6 +405,29 @@ TEST(SettingsApply, StartAndChangeReachThePartsAlike) {
     ApplySettings(&settings, off, "C:\\P\\Kelvaro", stopped, stopLog);
     EXPECT_EQ(stopped.calls.back(), "end");
     EXPECT_EQ(stopLog.lines, std::vector<std::string>{"the owner stopped keeping every snapshot"});
+}
+
+// A Pictures folder that Windows can't name (redirected to a drive that is
+// gone) is said so by name: no folder is made, and no save is tried into
+// "".
+TEST(SettingsApply, NoPicturesFolderIsSaidSoByName) {
+    Parts parts;
+    Lines log;
+    ApplySettings(nullptr, AutosaveSettings(), "", parts, log);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[0].find(" into no folder"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(log.lines[1].rfind("no snapshot folder: Windows names no Pictures folder for this "
+                                 "user, and the settings choose none",
+                                 0),
+              0u)
+        << log.lines[1];
+    EXPECT_EQ(std::count(parts.calls.begin(), parts.calls.end(), "make "), 0);
+    TakenSnapshot snapshot;
+    const SaveOutcome saved = RawSnapshotSaver("raw", "", ImageFileFormat::png, [] {
+                                  return LocalTime{};
+                              }).Save(snapshot);
+    EXPECT_EQ(saved.kind, SaveOutcome::failed);
+    EXPECT_EQ(saved.detail.rfind("no snapshot folder", 0), 0u) << saved.detail;
 }
 
 namespace {

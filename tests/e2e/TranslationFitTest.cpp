@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "AutosaveStrings.h"
+#include "FittedText.h"
 #include "ProgramResources.h"
 #include "SettingsDialogIds.h"
 #include "base/Win32Text.h"
@@ -254,6 +256,46 @@ TEST_F(Fit, TheSettingsWindowHoldsItsTextsInEveryLanguage) {
         const HWND next = GetDlgItem(dialog, IDC_SETTINGS_NEXT_NAME);
         for (const std::wstring& text : NextNameTexts(autosave.Get(), language.id)) {
             ASSERT_FALSE(text.empty()) << language.name << ": a text is missing";
+            SetWindowTextW(next, text.c_str());
+            EXPECT_EQ(ClipOf(next, text), "") << language.name << ": " << Utf8FromWide(text);
+        }
+        DestroyWindow(dialog);
+    }
+}
+
+// The longest reasons with the longest arguments a user types: each shows
+// whole, its argument cut in the middle.
+TEST_F(Fit, TheSettingsWindowShowsTheLongestReasonsWholeWithLongArguments) {
+    const ProgramResources autosave("KELVARO_AUTOSAVE");
+    ASSERT_NE(autosave.Get(), nullptr);
+    const std::string relative(90, 'r');
+    const std::string device = "NUL." + std::string(200, 'x');
+    const std::string deep = "C:\\" + std::string(240, 'd') + "\\" + std::string(40, 'e');
+    for (const Language& language : kLanguages) {
+        const HWND dialog = MakeDialog(autosave.Get(), kSettingsWindow, language.id);
+        ASSERT_NE(dialog, nullptr) << language.name;
+        const HWND next = GetDlgItem(dialog, IDC_SETTINGS_NEXT_NAME);
+        const auto s = [&](UINT id) { return StringIn(autosave.Get(), id, language.id); };
+        const struct {
+            std::function<std::wstring(const std::string&)> words;
+            std::string argument;
+        } reasons[] = {
+            {[&](const std::string& a) { return Filled(s(IDS_FOLDER_NOT_FULL), WideFromUtf8(a)); },
+             relative},
+            {[&](const std::string& a) {
+                 return Filled(s(IDS_NAME_CANT_NAME), Filled(s(IDS_NAME_DEVICE), WideFromUtf8(a)));
+             },
+             device},
+            {[&](const std::string& a) {
+                 return Filled(s(IDS_FOLDER_CANT_BE_USED),
+                               Filled(s(IDS_NAME_DEVICE), WideFromUtf8(a)));
+             },
+             device},
+            {[&](const std::string& a) { return Filled(s(IDS_FOLDER_NOT_FULL), WideFromUtf8(a)); },
+             deep},
+        };
+        for (const auto& reason : reasons) {
+            const std::wstring text = FitArgument(next, reason.words, reason.argument);
             SetWindowTextW(next, text.c_str());
             EXPECT_EQ(ClipOf(next, text), "") << language.name << ": " << Utf8FromWide(text);
         }
