@@ -66,9 +66,10 @@ build-fuzz: | build-host32
 test-win64 test-win32 test-dist: | wine-template
 endif
 
-# Each folder includes only from the folders its layer may use.
+# Each folder includes only from the folders its layer may use, and every
+# program meets Win32 through its floor.
 test-layers:
-	@$(STAGE) $@ scripts/check-layers
+	@$(STAGE) $@ sh -c 'scripts/check-layers && scripts/check-win32-floor'
 
 test-host: build-host
 	@$(STAGE) $@ ctest --preset host

@@ -118,7 +118,7 @@ AutosaveClient::Keys AutosaveClient::Locate() {
         keys.client = OwnKey(m_registry, clientKey);
         if (opened == win32::kErrorAccessDenied) {
             keys.missing = "Windows refused to open the client key HKLM\\" + keys.clientName +
-                           " for reading, writing and watching (error 5, access denied); an "
+                           " for reading, writing and watching (system error 5, access denied); an "
                            "administrator repairs the Kelvaro installation";
         } else if (!keys.client) {
             keys.missing = "no client key HKLM\\" + keys.clientName +

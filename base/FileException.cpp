@@ -40,7 +40,7 @@ std::string Describe(CFileException::Cause cause, long osError, const std::strin
     if (osError == 0) {
         return text + DescribeCause(cause);
     }
-    return text + SystemErrorText(osError) + " (system error " + std::to_string(osError) + ")";
+    return text + SystemErrorInWords(osError);
 }
 
 }  // namespace

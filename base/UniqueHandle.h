@@ -9,7 +9,7 @@
 // Close may be static, or use state the traits carry (the API object that
 // opened the handle); that state moves with the handle. Move-only, so a
 // handle is never closed twice. Each handle kind gets one alias, e.g.
-// UniqueKernelHandle (Win32Handles.h) or UniqueRegistryKey
+// UniqueKernelHandle (base/win32/Handles.h) or UniqueRegistryKey
 // (monitor/MonitorHandles.h).
 template <typename Traits>
 class UniqueHandle : private Traits {

@@ -5,7 +5,7 @@
 #include <cwchar>
 
 #include "Window.h"
-#include "base/Win32Text.h"
+#include "base/win32/WideText.h"
 
 CFileDialog::CFileDialog(BOOL openFileDialog, const wchar_t* defaultExtension,
                          const wchar_t* fileName, DWORD flags, const wchar_t* filter, HWND parent)

@@ -2,7 +2,7 @@
 
 #include "MenuPrompt.h"
 #include "WinApp.h"
-#include "base/ResourceString.h"
+#include "base/win32/ResourceString.h"
 
 std::string LoadResourceString(UINT id) {
     return ResourceString(id);

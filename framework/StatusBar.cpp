@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "base/Win32Text.h"
+#include "base/win32/WideText.h"
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
     static const bool initialised = [] {

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "base/SystemErrorText.h"
-#include "base/Win32Text.h"
+#include "base/win32/WideText.h"
+#include "program/FailureLog.h"
 
 namespace {
 
@@ -16,24 +16,12 @@ HINSTANCE ModuleInstance() {
     return GetModuleHandleW(nullptr);
 }
 
-void StandardErrorSink(const std::string& line) {
-    std::fprintf(stderr, "kelvaro: %s\n", line.c_str());
-}
-
-std::atomic<Win32FailureSink> g_failureSink{&StandardErrorSink};
-
 }  // namespace
 
-void SetWin32FailureSink(Win32FailureSink sink) {
-    g_failureSink = sink != nullptr ? sink : &StandardErrorSink;
-}
-
 void LogWin32Failure(const char* call, DWORD error) {
-    const std::string line = std::string(call) +
-                             " failed: " + SystemErrorText(static_cast<long>(error)) + " (error " +
-                             std::to_string(error) + ")";
-    OutputDebugStringA(("kelvaro: " + line + "\n").c_str());
-    g_failureSink.load()(line);
+    const SystemFailure failure{"", call, static_cast<long>(error)};
+    OutputDebugStringA(("kelvaro: " + LogWords(failure) + "\n").c_str());
+    LogFailure(failure);
 }
 
 const char* RegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {

@@ -51,11 +51,6 @@ private:
 const char* RegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
                              HICON icon = nullptr);
 
-// Logs a failure: the call's name, the system's words and the error code,
-// to the debugger and to the program's failure sink.
+// Logs a failed call: its name, the system's words and the error code, to
+// the debugger and to the program's failure sink (program/FailureLog.h).
 void LogWin32Failure(const char* call, DWORD error);
-// Where LogWin32Failure's lines go: standard error until the program names
-// its log, which a program without a console must (a hidden start's
-// failures would be lost otherwise).
-using Win32FailureSink = void (*)(const std::string& line);
-void SetWin32FailureSink(Win32FailureSink sink);

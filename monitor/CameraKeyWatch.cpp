@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CameraDriverInterface.h"
+#include "base/SystemErrorText.h"
 
 CameraKeyWatch::CameraKeyWatch(RegistryApi& registry, MessageLog& log, OsHandle event)
     : m_registry(registry), m_hEvent(event), m_key(OwnKey(registry, nullptr)), m_unwatched(log) {}
@@ -50,7 +51,7 @@ void CameraKeyWatch::Refused(const char* what, long error) {
             why = "the key was deleted (a driver update?)";
             break;
         default:
-            why = "error " + std::to_string(error);
+            why = SystemErrorInWords(error);
             break;
     }
     m_unwatched.Holds(std::string("cannot ") + what + " the camera key HKLM\\" +

@@ -10,6 +10,7 @@
 #include "CameraDriverInterface.h"
 #include "MonitorHandles.h"
 #include "SnapshotMonitor.h"
+#include "base/SystemErrorText.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void CSnapshotMonitor::ReportServiceRefusal(const std::string& what) {
     const uint32_t error = m_platform.system.LastError();
     std::string line = std::string("cannot restart the still image service \"") +
                        camera::kStillImageService + "\" after the camera reconnected: " + what +
-                       " (error " + std::to_string(error) + ")";
+                       ": " + SystemErrorInWords(static_cast<long>(error));
     if (error == static_cast<uint32_t>(win32::kErrorAccessDenied)) {
         line +=
             "; only administrators may stop and start it: unplug and replug the camera, "

@@ -12,6 +12,7 @@
 #include "MonitorHandles.h"
 #include "RegistryReads.h"
 #include "SnapshotMonitor.h"
+#include "base/SystemErrorText.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ void CSnapshotMonitor::PrintError(const char* call) {
     std::snprintf(line, sizeof line, "%s Error %u\n", call, error);
     m_platform.system.Print(line);
     m_clientKeyUnusable.Holds(std::string("cannot prepare the client key's access list: ") + call +
-                              " failed (error " + std::to_string(error) +
-                              "): the viewer shows every snapshot itself");
+                              " failed: " + SystemErrorInWords(static_cast<long>(error)) +
+                              "; the viewer shows every snapshot itself");
 }
 
 bool CSnapshotMonitor::AnswersInThisSession() {
@@ -107,7 +108,7 @@ OsHandle CSnapshotMonitor::OpenCameraKeyForHandshake() {
     } else if (result == win32::kErrorAccessDenied) {
         m_cameraKeyUnusable.Holds(
             "Windows refused to open the camera key " + kCameraKeyPath +
-            " for reading and answering (error 5, access denied): no snapshot is answered "
+            " for reading and answering (system error 5, access denied): no snapshot is answered "
             "or shown. Users need query, set and notify rights there, which the installer "
             "grants: " +
             kRepairHint);
@@ -115,8 +116,8 @@ OsHandle CSnapshotMonitor::OpenCameraKeyForHandshake() {
         m_cameraKeyUnusable.Holds("waiting for the camera driver: there is no key " +
                                   kCameraKeyPath + " yet");
     } else {
-        m_cameraKeyUnusable.Holds("cannot open the camera key " + kCameraKeyPath + " (error " +
-                                  std::to_string(result) + ")");
+        m_cameraKeyUnusable.Holds("cannot open the camera key " + kCameraKeyPath + ": " +
+                                  SystemErrorInWords(result));
     }
     return key;
 }
@@ -140,13 +141,13 @@ void CSnapshotMonitor::ReportClientKeyCreation(const char* name, long result) {
     } else if (result == win32::kErrorAccessDenied) {
         m_clientKeyUnusable.Holds(
             "Windows refused to create or open the client key " + path +
-            " (error 5, access denied): the viewer shows every snapshot itself, and no "
+            " (system error 5, access denied): the viewer shows every snapshot itself, and no "
             "custom client gets one. Users need the right to create subkeys of HKLM\\" +
             camera::kClientKeyParent + ", which the installer grants: " + kRepairHint);
     } else {
-        m_clientKeyUnusable.Holds("cannot create or open the client key " + path + " (error " +
-                                  std::to_string(result) +
-                                  "): the viewer shows every snapshot itself");
+        m_clientKeyUnusable.Holds("cannot create or open the client key " + path + ": " +
+                                  SystemErrorInWords(result) +
+                                  "; the viewer shows every snapshot itself");
     }
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "SnapshotFrame.h"
-#include "base/Win32Handles.h"
+#include "base/win32/Handles.h"
 #include "framework/WinApp.h"
 
 class CSnapshotApp : public CWinApp {

@@ -5,7 +5,7 @@
 
 #include "ViewerLog.h"
 #include "base/File.h"
-#include "base/Win32Text.h"
+#include "base/win32/WideText.h"
 #include "framework/MenuPrompt.h"
 #include "framework/WinApp.h"
 #include "image/SnapshotFiles.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "SnapshotView.h"
-#include "base/Win32Handles.h"
+#include "base/win32/Handles.h"
 #include "framework/FileDialog.h"
 #include "framework/FrameWnd.h"
 #include "framework/StatusBar.h"

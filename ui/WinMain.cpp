@@ -2,13 +2,13 @@
 
 #include "ViewerLog.h"
 #include "framework/WinApp.h"
-#include "framework/Window.h"
 #include "program/Console.h"
+#include "program/FailureLog.h"
 
 // The program takes no command line. Started from a console, its messages
 // go there as well as to its log; so do the window layer's failures.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     ConnectToConsole();
-    SetWin32FailureSink([](const std::string& line) { ViewerLog().Line(line); });
+    SetFailureSink([](const std::string& line) { ViewerLog().Line(line); });
     return AfxWinMain(instance);
 }

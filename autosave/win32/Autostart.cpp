@@ -10,18 +10,21 @@
 #include "KnownFolders.h"
 #include "SettingsStore.h"
 #include "UserKeys.h"
-#include "base/Win32Handles.h"
-#include "base/Win32Text.h"
+#include "base/win32/Handles.h"
+#include "base/win32/Registry.h"
+#include "base/win32/WideText.h"
 #include "program/ToolCommandLine.h"
 
 namespace {
 
-// Whether a text value is there. RegGetValue refuses to look for an
-// expandable text without RRF_NOEXPAND (ERROR_INVALID_PARAMETER), which once
-// made every user's own Run value look missing.
-bool HasValue(HKEY root, const char* key, const char* name) {
-    return RegGetValueA(root, key, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
-                        nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+// Whether a text value is there, expandable or not.
+bool HasText(HKEY root, const char* key, const char* name) {
+    const registry::Opened opened = registry::Open(root, key, KEY_QUERY_VALUE);
+    if (!opened) {
+        return false;
+    }
+    const registry::Value value = registry::Read(opened.key.Get(), name);
+    return value.Found() && (value.type == REG_SZ || value.type == REG_EXPAND_SZ);
 }
 
 // One argument quoted for a Windows command line, so that the program's
@@ -47,78 +50,50 @@ std::wstring QuotedArgument(const std::wstring& argument) {
 // The words of a command line, as the program's own arguments would be.
 std::vector<std::string> CommandLineWords(const std::wstring& line) {
     int count = 0;
-    LPWSTR* words = CommandLineToArgvW(line.c_str(), &count);
+    const UniqueLocal<LPWSTR> words(CommandLineToArgvW(line.c_str(), &count));
     std::vector<std::string> split;
-    for (int i = 0; words != nullptr && i < count; ++i) {
-        split.push_back(Utf8FromWide(words[i]));
+    for (int i = 0; words && i < count; ++i) {
+        split.push_back(Utf8FromWide(words.Get()[i]));
     }
-    LocalFree(words);
     return split;
 }
+
+const std::string kRunValueName =
+    std::string("the Run value HKCU\\") + kUserRunKey + "\\" + kUserRunValue;
+const std::string kOptOutName = std::string("HKCU\\") + kUserSettingsKey + "\\" + kOptOutValue;
 
 }  // namespace
 
 bool KeepingEverySnapshot() {
-    return HasValue(HKEY_CURRENT_USER, kUserRunKey, kUserRunValue) ||
-           (HasValue(HKEY_LOCAL_MACHINE, kMachineRunKey, kUserRunValue) && !AutosaveOptedOut());
+    return HasText(HKEY_CURRENT_USER, kUserRunKey, kUserRunValue) ||
+           (HasText(HKEY_LOCAL_MACHINE, kMachineRunKey, kUserRunValue) && !AutosaveOptedOut());
 }
 
 bool AutosaveOptedOut() {
-    DWORD value = 0;
-    DWORD size = sizeof value;
-    return RegGetValueA(HKEY_CURRENT_USER, kUserSettingsKey, kOptOutValue, RRF_RT_REG_DWORD,
-                        nullptr, &value, &size) == ERROR_SUCCESS &&
-           value != 0;
+    const registry::Opened settings =
+        registry::Open(HKEY_CURRENT_USER, kUserSettingsKey, KEY_QUERY_VALUE);
+    const std::optional<DWORD> off =
+        settings ? registry::ReadDword(settings.key.Get(), kOptOutValue) : std::nullopt;
+    return off && *off != 0;
 }
 
 std::string TurnAutostartOn(const std::wstring& commandLine) {
-    UniqueHkey run;
-    LONG result = CreateUserKey(kUserRunKey, KEY_SET_VALUE, run);
-    if (result == ERROR_SUCCESS) {
-        const std::wstring name = WideFromUtf8(kUserRunValue);
-        result = RegSetValueExW(run.Get(), name.c_str(), 0, REG_SZ,
-                                reinterpret_cast<const BYTE*>(commandLine.c_str()),
-                                static_cast<DWORD>((commandLine.size() + 1) * sizeof(wchar_t)));
+    if (const std::string refused = WriteUserValue(kUserRunKey, kUserRunValue,
+                                                   registry::TextValue(Utf8FromWide(commandLine)),
+                                                   "write " + kRunValueName);
+        !refused.empty()) {
+        return refused;
     }
-    if (result != ERROR_SUCCESS) {
-        return UserKeyRefusal(
-            std::string("write the Run value HKCU\\") + kUserRunKey + "\\" + kUserRunValue, result);
-    }
-    UniqueHkey settings;
-    result = CreateUserKey(kUserSettingsKey, KEY_SET_VALUE, settings);
-    if (result == ERROR_SUCCESS) {
-        result = RegDeleteValueA(settings.Get(), kOptOutValue);
-    }
-    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
-        return UserKeyRefusal(std::string("clear HKCU\\") + kUserSettingsKey + "\\" + kOptOutValue,
-                              result);
-    }
-    return {};
+    return DeleteUserValue(kUserSettingsKey, kOptOutValue, "clear " + kOptOutName);
 }
 
 std::string TurnAutostartOff() {
-    UniqueHkey settings;
-    LONG result = CreateUserKey(kUserSettingsKey, KEY_SET_VALUE, settings);
-    if (result == ERROR_SUCCESS) {
-        const DWORD off = 1;
-        result = RegSetValueExA(settings.Get(), kOptOutValue, 0, REG_DWORD,
-                                reinterpret_cast<const BYTE*>(&off), sizeof off);
+    if (const std::string refused = WriteUserValue(kUserSettingsKey, kOptOutValue,
+                                                   registry::DwordValue(1), "write " + kOptOutName);
+        !refused.empty()) {
+        return refused;
     }
-    if (result != ERROR_SUCCESS) {
-        return UserKeyRefusal(std::string("write HKCU\\") + kUserSettingsKey + "\\" + kOptOutValue,
-                              result);
-    }
-    UniqueHkey run;
-    result = CreateUserKey(kUserRunKey, KEY_SET_VALUE, run);
-    if (result == ERROR_SUCCESS) {
-        result = RegDeleteValueA(run.Get(), kUserRunValue);
-    }
-    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
-        return UserKeyRefusal(
-            std::string("remove the Run value HKCU\\") + kUserRunKey + "\\" + kUserRunValue,
-            result);
-    }
-    return {};
+    return DeleteUserValue(kUserRunKey, kUserRunValue, "remove " + kRunValueName);
 }
 
 std::wstring RunCommandLine() {
@@ -128,11 +103,11 @@ std::wstring RunCommandLine() {
 }
 
 std::string AdoptRunValueOptions(SettingsStore& store) {
-    const std::optional<std::string> run = UserTextValue(kUserRunKey, kUserRunValue);
-    if (!run) {
+    const registry::Value run = UserValue(kUserRunKey, kUserRunValue);
+    if (!run.Found() || run.type != REG_SZ) {
         return {};
     }
-    std::vector<std::string> words = CommandLineWords(WideFromUtf8(*run));
+    std::vector<std::string> words = CommandLineWords(WideFromUtf8(registry::TextOf(run)));
     if (words.size() <= 1) {
         return {};
     }

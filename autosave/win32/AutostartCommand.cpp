@@ -9,7 +9,7 @@
 #include "InstanceControl.h"
 #include "SettingsStore.h"
 #include "SettingsTable.h"
-#include "base/SystemErrorText.h"
+#include "base/SystemFailure.h"
 #include "program/CommandLineConventions.h"
 
 namespace {
@@ -45,8 +45,8 @@ int SwitchAutostart(SettingsStore& store, const AutosaveSettings& chosen,
             "kelvaro-autosave: already running; the settings stored apply from its next start");
         return kExitOk;
     }
-    if (!StartDetached(RunCommandLine())) {
-        return Refused("cannot start: " + SystemErrorText(static_cast<long>(GetLastError())));
+    if (const std::optional<SystemFailure> failed = StartDetached(RunCommandLine())) {
+        return Refused(LogWords(*failed));
     }
     return kExitOk;
 }

@@ -1,6 +1,6 @@
 #include "FittedText.h"
 
-#include "base/Win32Text.h"
+#include "base/win32/WideText.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "RawSnapshotSaver.h"
 #include "SettingsApply.h"
 #include "SettingsStore.h"
-#include "base/SystemErrorText.h"
-#include "base/Win32Text.h"
+#include "base/SystemFailure.h"
+#include "base/win32/WideText.h"
 #include "program/CommandLineConventions.h"
 #include "program/MessageLog.h"
 
@@ -25,8 +25,8 @@ int OpenSnapshotFolder(const SettingsStore& store, const AutosaveSettings& setti
     const auto opened = reinterpret_cast<INT_PTR>(ShellExecuteW(
         nullptr, L"open", WideFromUtf8(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (opened <= 32) {
-        log.Line("cannot open the snapshot folder " + folder + ": " +
-                 SystemErrorText(static_cast<long>(opened)));
+        log.Line(LogWords({"cannot open the snapshot folder " + folder, "ShellExecuteW",
+                           static_cast<long>(opened)}));
         return kExitFailed;
     }
     log.Line("opened the snapshot folder " + folder);

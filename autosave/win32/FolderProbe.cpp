@@ -4,13 +4,12 @@
 
 #include "base/FolderLevels.h"
 #include "base/SystemErrorText.h"
-#include "base/Win32Text.h"
+#include "base/win32/WideText.h"
 
 namespace {
 
 std::string InWords(const std::string& level, DWORD error) {
-    return level + ": " + SystemErrorText(static_cast<long>(error)) + " (system error " +
-           std::to_string(error) + ")";
+    return level + ": " + SystemErrorInWords(static_cast<long>(error));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/win32/Process.h"
 #include "program/CommandLineConventions.h"
 
 namespace {
@@ -46,17 +47,8 @@ bool AskRunningToShowSettings() {
     return SetEvent(request.Get()) != FALSE;
 }
 
-bool StartDetached(std::wstring commandLine) {
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
-                        nullptr, nullptr, &startup, &process)) {
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
+std::optional<SystemFailure> StartDetached(const std::wstring& commandLine) {
+    return StartProgram(commandLine, DETACHED_PROCESS).failure;
 }
 
 ServingInstance::ServingInstance()

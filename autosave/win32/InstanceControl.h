@@ -5,10 +5,12 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "AutosaveNames.h"
-#include "base/Win32Handles.h"
+#include "base/SystemFailure.h"
+#include "base/win32/Handles.h"
 
 // Signals the running auto-saver's exit event and waits until it has given
 // up its mutex, which it does after unregistering; says so on the console.
@@ -22,8 +24,8 @@ bool Running();
 bool AskRunningToShowSettings();
 
 // Starts `commandLine` as the Run value will at the next logon, apart from
-// this console; false, with the system's error, when Windows refused.
-bool StartDetached(std::wstring commandLine);
+// this console; why Windows refused, if it did.
+std::optional<SystemFailure> StartDetached(const std::wstring& commandLine);
 
 // This session's one serving auto-saver: it holds the instance mutex, which
 // tells a second process that it runs, and the exit event that --stop

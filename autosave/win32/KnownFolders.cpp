@@ -2,24 +2,18 @@
 
 #include <windows.h>
 
-#include <knownfolders.h>
-#include <shlobj.h>
-
 #include <optional>
 
-#include "base/Win32Text.h"
 #include "base/WindowsNames.h"
+#include "base/win32/KnownFolders.h"
+#include "base/win32/WideText.h"
 
 // Where Windows says the Pictures folder is, whether or not it is there
 // now: one redirected to a drive that is gone is then named by the log's
 // "cannot make the snapshot folder", not hidden.
 std::string DefaultSnapshotFolder() {
-    wchar_t* path = nullptr;
-    const HRESULT result =
-        SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DONT_VERIFY, nullptr, &path);
-    const std::string folder = SUCCEEDED(result) && path != nullptr ? Utf8FromWide(path) : "";
-    CoTaskMemFree(path);
-    return folder.empty() ? folder : folder + "\\Kelvaro";
+    const std::string pictures = KnownFolderPath(FOLDERID_Pictures, true);
+    return pictures.empty() ? pictures : pictures + "\\Kelvaro";
 }
 
 // A full path stays as given: made full, it would lose what Windows can't

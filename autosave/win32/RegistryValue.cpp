@@ -1,9 +1,10 @@
 #include "RegistryValue.h"
 
+#include <cstring>
 #include <vector>
 
-#include "base/Win32Handles.h"
-#include "base/Win32Text.h"
+#include "base/win32/Registry.h"
+#include "base/win32/WideText.h"
 
 namespace {
 
@@ -56,36 +57,23 @@ std::wstring Expanded(const std::wstring& text) {
 StoredValue ReadRegistryValue(HKEY root, const char* keyPath, const char* name,
                               TextToExpand toExpand) {
     StoredValue value;
-    UniqueHkey key;
-    if (RegOpenKeyExW(root, WideFromUtf8(keyPath).c_str(), 0, KEY_QUERY_VALUE, &key.Put()) !=
-        ERROR_SUCCESS) {
+    const registry::Opened key = registry::Open(root, keyPath, KEY_QUERY_VALUE);
+    const registry::Value stored = key ? registry::Read(key.key.Get(), name) : registry::Value();
+    if (!stored.Found()) {
         return value;
     }
-    const std::wstring wideName = WideFromUtf8(name);
-    DWORD type = REG_NONE;
-    DWORD size = 0;
-    if (RegQueryValueExW(key.Get(), wideName.c_str(), nullptr, &type, nullptr, &size) !=
-        ERROR_SUCCESS) {
-        return value;
-    }
-    std::vector<BYTE> data(size + sizeof(wchar_t));
-    if (RegQueryValueExW(key.Get(), wideName.c_str(), nullptr, &type, data.data(), &size) !=
-        ERROR_SUCCESS) {
-        return value;
-    }
-    const bool expand = type == REG_EXPAND_SZ && toExpand == TextToExpand::kExpanded;
-    if (type == REG_SZ || expand) {
-        // Bytes past the size read are zero: the text ends there at the latest.
-        const std::wstring text = reinterpret_cast<const wchar_t*>(data.data());
+    const bool expand = stored.type == REG_EXPAND_SZ && toExpand == TextToExpand::kExpanded;
+    if (stored.type == REG_SZ || expand) {
+        const std::wstring text = WideFromUtf8(registry::TextOf(stored));
         value.kind = StoredValue::Kind::kText;
         value.text = Utf8FromWide(expand ? Expanded(text) : text);
         value.unsetVariable = expand ? Utf8FromWide(UnsetVariable(text)) : std::string();
-    } else if (type == REG_DWORD && size == sizeof(DWORD)) {
+    } else if (stored.type == REG_DWORD && stored.bytes.size() == sizeof(DWORD)) {
         value.kind = StoredValue::Kind::kNumber;
-        value.number = *reinterpret_cast<const DWORD*>(data.data());
+        std::memcpy(&value.number, stored.bytes.data(), sizeof(DWORD));
     } else {
         value.kind = StoredValue::Kind::kOther;
-        value.typeName = TypeName(type);
+        value.typeName = TypeName(stored.type);
     }
     return value;
 }

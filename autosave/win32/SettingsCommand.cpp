@@ -13,9 +13,9 @@
 #include "SettingsDialog.h"
 #include "SettingsStore.h"
 #include "SettingsTable.h"
-#include "base/ResourceString.h"
-#include "base/SystemErrorText.h"
-#include "base/Win32Text.h"
+#include "base/SystemFailure.h"
+#include "base/win32/ResourceString.h"
+#include "base/win32/WideText.h"
 #include "program/CommandLineConventions.h"
 
 namespace {
@@ -55,11 +55,11 @@ int OpenSettings(SettingsStore& store, const AutosaveSettings& stored,
         Tell(IDS_NOT_STORED, "the settings were not stored: " + refused);
         return kExitFailed;
     }
-    if (chosen->keep && !Running() && !StartDetached(RunCommandLine())) {
-        const long error = static_cast<long>(GetLastError());
-        Tell(IDS_CANT_START, "cannot start keeping every snapshot: " + SystemErrorText(error) +
-                                 " (system error " + std::to_string(error) + ")");
-        return kExitFailed;
+    if (chosen->keep && !Running()) {
+        if (const std::optional<SystemFailure> failed = StartDetached(RunCommandLine())) {
+            Tell(IDS_CANT_START, LogWords(*failed));
+            return kExitFailed;
+        }
     }
     return kExitOk;
 }

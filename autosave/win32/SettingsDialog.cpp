@@ -11,9 +11,9 @@
 #include "SettingsDialogIds.h"
 #include "SettingsForm.h"
 #include "SettingsTable.h"
-#include "base/ComPointer.h"
-#include "base/ResourceString.h"
-#include "base/Win32Text.h"
+#include "base/win32/ComPointer.h"
+#include "base/win32/ResourceString.h"
+#include "base/win32/WideText.h"
 #include "framework/Dialog.h"
 #include "framework/Window.h"
 

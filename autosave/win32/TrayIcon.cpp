@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "AutosaveStrings.h"
-#include "base/ResourceString.h"
-#include "base/Win32Handles.h"
-#include "base/Win32Text.h"
+#include "base/win32/Handles.h"
+#include "base/win32/ResourceString.h"
+#include "base/win32/WideText.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "TrayMenu.h"
 
 #include "AutosaveStrings.h"
-#include "base/ResourceString.h"
 #include "base/Utf8Text.h"
-#include "base/Win32Text.h"
+#include "base/win32/ResourceString.h"
+#include "base/win32/WideText.h"
 
 namespace {
 

@@ -1,33 +1,38 @@
 #include "UserKeys.h"
 
-#include <vector>
+#include "base/SystemFailure.h"
 
-#include "base/SystemErrorText.h"
-#include "base/Win32Text.h"
+namespace {
 
-LONG CreateUserKey(const char* path, REGSAM access, UniqueHkey& key) {
-    return RegCreateKeyExW(HKEY_CURRENT_USER, WideFromUtf8(path).c_str(), 0, nullptr,
-                           REG_OPTION_NON_VOLATILE, access, nullptr, &key.Put(), nullptr);
+std::string Refusal(const std::string& what, const char* call, long error) {
+    return error == ERROR_SUCCESS ? std::string() : LogWords({"cannot " + what, call, error});
 }
 
-std::string UserKeyRefusal(const std::string& what, LONG error) {
-    return "cannot " + what + ": " + SystemErrorText(error) + " (system error " +
-           std::to_string(error) + ")";
+}  // namespace
+
+registry::Value UserValue(const char* key, const char* name) {
+    const registry::Opened opened = registry::Open(HKEY_CURRENT_USER, key, KEY_QUERY_VALUE);
+    registry::Value missing;
+    missing.error = opened.error;
+    return opened ? registry::Read(opened.key.Get(), name) : missing;
 }
 
-std::optional<std::string> UserTextValue(const char* key, const char* name) {
-    const std::wstring wideKey = WideFromUtf8(key);
-    const std::wstring value = WideFromUtf8(name);
-    DWORD size = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, wideKey.c_str(), value.c_str(), RRF_RT_REG_SZ, nullptr,
-                     nullptr, &size) != ERROR_SUCCESS) {
-        return std::nullopt;
+std::string WriteUserValue(const char* key, const char* name, const registry::Value& value,
+                           const std::string& what) {
+    const registry::Opened opened = registry::Create(HKEY_CURRENT_USER, key, KEY_SET_VALUE);
+    if (!opened) {
+        return Refusal(what, "RegCreateKeyExW", opened.error);
     }
-    std::vector<wchar_t> text(size / sizeof(wchar_t) + 1);
-    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegGetValueW(HKEY_CURRENT_USER, wideKey.c_str(), value.c_str(), RRF_RT_REG_SZ, nullptr,
-                     text.data(), &size) != ERROR_SUCCESS) {
-        return std::nullopt;
+    return Refusal(what, "RegSetValueExW", registry::Write(opened.key.Get(), name, value));
+}
+
+std::string DeleteUserValue(const char* key, const char* name, const std::string& what) {
+    const registry::Opened opened = registry::Open(HKEY_CURRENT_USER, key, KEY_SET_VALUE);
+    if (opened.error == ERROR_FILE_NOT_FOUND) {
+        return {};
     }
-    return Utf8FromWide(text.data());
+    if (!opened) {
+        return Refusal(what, "RegOpenKeyExW", opened.error);
+    }
+    return Refusal(what, "RegDeleteValueW", registry::Delete(opened.key.Get(), name));
 }

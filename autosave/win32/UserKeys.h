@@ -1,22 +1,19 @@
 #pragma once
 
-// The signed-in user's keys under HKEY_CURRENT_USER, opened with a
-// standard user's rights: how they are opened, how a refusal is worded, and
-// a text value read.
+// The signed-in user's values under HKEY_CURRENT_USER, read, written and
+// deleted with a standard user's rights (the key made when missing, with
+// set-value rights alone), and a refusal worded for the log.
 
-#include <windows.h>
-
-#include <optional>
 #include <string>
 
-#include "base/Win32Handles.h"
+#include "base/win32/Registry.h"
 
-// Opens (making it when missing) a key of HKEY_CURRENT_USER with `access`.
-LONG CreateUserKey(const char* path, REGSAM access, UniqueHkey& key);
-
-// "cannot WHAT: the system's words (system error N)", for a refused call.
-std::string UserKeyRefusal(const std::string& what, LONG error);
-
-// A REG_SZ value of the user's key `key`, as UTF-8; nothing when it is
-// missing or of another kind.
-std::optional<std::string> UserTextValue(const char* key, const char* name);
+// The value as it is stored; not found when the key or the value is
+// missing.
+registry::Value UserValue(const char* key, const char* name);
+// Writes it: the refusal in the log's words ("cannot WHAT: ... (system
+// error N)"), or "".
+std::string WriteUserValue(const char* key, const char* name, const registry::Value& value,
+                           const std::string& what);
+// Deletes it: a value missing is no refusal.
+std::string DeleteUserValue(const char* key, const char* name, const std::string& what);

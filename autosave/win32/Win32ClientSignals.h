@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ClientSignals.h"
-#include "base/Win32Handles.h"
+#include "base/win32/Handles.h"
 
 // The client's signals on Win32: its named exit event, a change event for
 // each key it watches (RegNotifyChangeKeyValue), a wake-up event, and the

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/SystemErrorText.h"
+#include "base/SystemFailure.h"
+#include "base/win32/Handles.h"
 #include "image/BitmapFile.h"
 #include "image/SnapshotImage.h"
 
@@ -13,9 +14,8 @@ constexpr int kOpenAttempts = 10;
 constexpr DWORD kOpenPauseMs = 10;
 constexpr UINT kOwnerAnswerMs = 1000;
 
-std::string Refused(const char* what, DWORD error) {
-    return std::string(what) + ": " + SystemErrorText(static_cast<long>(error)) + " (error " +
-           std::to_string(error) + ")";
+std::string Refused(const char* what, const char* call, DWORD error) {
+    return LogWords({what, call, static_cast<long>(error)});
 }
 
 // Owns the opened clipboard until it is closed.
@@ -73,33 +73,30 @@ std::string Win32Clipboard::Put(const CSnapshotImage& image) {
     }
     const std::vector<uint8_t> dib =
         PackedDib(image.FileHeader(), image.InfoHeader(), image.Pixels());
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, dib.size());
-    if (memory == nullptr) {
-        return Refused("cannot hold the picture for the clipboard", GetLastError());
+    UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, dib.size()));
+    if (!memory) {
+        return Refused("cannot hold the picture for the clipboard", "GlobalAlloc", GetLastError());
     }
-    void* locked = GlobalLock(memory);
+    void* locked = GlobalLock(memory.Get());
     if (locked == nullptr) {
-        const DWORD error = GetLastError();
-        GlobalFree(memory);
-        return Refused("cannot hold the picture for the clipboard", error);
+        return Refused("cannot hold the picture for the clipboard", "GlobalLock", GetLastError());
     }
     std::memcpy(locked, dib.data(), dib.size());
-    GlobalUnlock(memory);
+    GlobalUnlock(memory.Get());
     if (const std::string hung = OwnerThatDoesntAnswer(m_owner); !hung.empty()) {
-        GlobalFree(memory);
         return hung;
     }
     const OpenedClipboard clipboard(m_owner);
     if (!clipboard.IsOpen()) {
-        GlobalFree(memory);
-        return Refused("another program holds the clipboard open", clipboard.Error());
+        return Refused("another program holds the clipboard open", "OpenClipboard",
+                       clipboard.Error());
     }
     EmptyClipboard();
-    // The clipboard owns the memory once it took it.
-    if (SetClipboardData(CF_DIB, memory) == nullptr) {
-        const DWORD error = GetLastError();
-        GlobalFree(memory);
-        return Refused("Windows refused the picture on the clipboard", error);
+    if (SetClipboardData(CF_DIB, memory.Get()) == nullptr) {
+        return Refused("Windows refused the picture on the clipboard", "SetClipboardData",
+                       GetLastError());
     }
+    // The clipboard owns the memory once it took it.
+    memory.Release();
     return {};
 }

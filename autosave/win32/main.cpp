@@ -32,12 +32,12 @@
 #include "Win32ClientSignals.h"
 #include "Win32Clipboard.h"
 #include "base/FileFacts.h"
-#include "framework/Window.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/win32/Win32Platform.h"
 #include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
 #include "program/Console.h"
+#include "program/FailureLog.h"
 #include "program/ToolCommandLine.h"
 
 namespace {
@@ -127,8 +127,8 @@ int Serve(const AutosaveSettings& settings, const PolicySet& setByPolicy, Settin
         return kExitFailed;
     }
     if (instance.ExitEvent() == nullptr) {
-        log.Line("cannot create the exit event (system error " +
-                 std::to_string(instance.ExitEventError()) + ")");
+        log.Line(LogWords({"cannot create the exit event", "CreateEventA",
+                           static_cast<long>(instance.ExitEventError())}));
         return kExitFailed;
     }
     g_exitEvent = instance.ExitEvent();
@@ -141,7 +141,7 @@ int Serve(const AutosaveSettings& settings, const PolicySet& setByPolicy, Settin
 
 int Main(int argc, char** argv) {
     ConnectToConsole();
-    SetWin32FailureSink([](const std::string& line) { AutosaveLog().Line(line); });
+    SetFailureSink([](const std::string& line) { AutosaveLog().Line(line); });
     ToolCommandLine line("kelvaro-autosave", kAutosaveUsage);
     AutosaveCommand command;
     DefineAutosaveOptions(line, command, &AbsoluteFolder);

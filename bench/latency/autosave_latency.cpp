@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Win32Handles.h"
+#include "base/win32/Handles.h"
 #include "e2e/ViewerProbe.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/Win32TestSupport.h"

@@ -4,19 +4,7 @@
 #include <sddl.h>
 
 #include "Win32Platform.h"
-#include "base/UniqueHandle.h"
-
-namespace {
-
-// The SID ConvertStringSidToSidA allocated, freed with LocalFree.
-struct LocalSidTraits {
-    using type = PSID;
-    static type Invalid() noexcept { return nullptr; }
-    static void Close(type sid) noexcept { ::LocalFree(sid); }
-};
-using UniqueLocalSid = UniqueHandle<LocalSidTraits>;
-
-}  // namespace
+#include "base/win32/Handles.h"
 
 uint32_t Win32AccessControl::GetKeyDacl(OsHandle key, void*& descriptor, void*& dacl) {
     PACL oldDacl = nullptr;
@@ -34,7 +22,7 @@ uint32_t Win32AccessControl::MergeIntoAcl(const AccessGrant& grant, void* oldDac
     if (!ConvertStringSidToSidA(grant.trusteeSid, &sid)) {
         return GetLastError();
     }
-    const UniqueLocalSid owned(sid);
+    const UniqueLocal<> owned(sid);
     EXPLICIT_ACCESS_A entry = {};
     entry.grfAccessPermissions = grant.permissions;
     entry.grfAccessMode = static_cast<ACCESS_MODE>(grant.mode);
@@ -70,6 +58,8 @@ bool Win32AccessControl::SetSecurityDescriptorDacl(void* descriptor, bool presen
            FALSE;
 }
 
+// The seam's release is the floor's: the memory is owned for the moment
+// it takes to free it.
 void Win32AccessControl::LocalFree(void* memory) {
-    ::LocalFree(memory);
+    UniqueLocal<>{memory};
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ViewerProbe.h"
-#include "base/Win32Text.h"
+#include "base/win32/WideText.h"
 #include "image/SnapshotImage.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/Win32TestSupport.h"

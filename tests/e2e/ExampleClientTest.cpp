@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ViewerProbe.h"
-#include "base/Win32Text.h"
+#include "base/win32/WideText.h"
 #include "include/kelvaro_client.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/Win32TestSupport.h"

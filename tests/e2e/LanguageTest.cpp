@@ -15,7 +15,7 @@
 #include "SettingsDialogIds.h"
 #include "TrayMenu.h"
 #include "ViewerProbe.h"
-#include "base/Win32Text.h"
+#include "base/win32/WideText.h"
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/Win32TestSupport.h"
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "base/Win32Text.h"
+#include "base/win32/WideText.h"
 #include "monitor/Win32TestSupport.h"
 
 class ProgramResources {

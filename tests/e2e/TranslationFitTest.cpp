@@ -17,7 +17,7 @@
 #include "FittedText.h"
 #include "ProgramResources.h"
 #include "SettingsDialogIds.h"
-#include "base/Win32Text.h"
+#include "base/win32/WideText.h"
 #include "monitor/Win32TestSupport.h"
 
 namespace {

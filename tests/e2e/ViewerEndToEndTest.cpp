@@ -13,7 +13,7 @@
 
 #include "base/DiskFile.h"
 #include "base/FileException.h"
-#include "base/Win32Text.h"
+#include "base/win32/WideText.h"
 #include "image/SnapshotImage.h"
 #include "monitor/CameraDriverInterface.h"
 #include "support/MemoryFile.h"
@@ -132,7 +132,8 @@ TEST(ViewerFailures, ACallThatFailsAtAHiddenStartIsInTheLog) {
     EXPECT_TRUE(Eventually([&] {
         const std::string text = FileTextSince(log, start);
         const size_t line = text.find("CreateEventA \"SnapshotRefreshEventA862\" failed: ");
-        return line != std::string::npos && text.find("(error 6)", line) != std::string::npos;
+        return line != std::string::npos &&
+               text.find("(system error 6)", line) != std::string::npos;
     })) << FileTextSince(log, start);
     probe.Stop();
     CloseHandle(squatter);

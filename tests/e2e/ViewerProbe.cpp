@@ -1,6 +1,6 @@
 #include "ViewerProbe.h"
 
-#include "base/Win32Text.h"
+#include "base/win32/WideText.h"
 
 #include <shlobj.h>
 

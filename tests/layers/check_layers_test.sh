@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/check-layers on a throwaway tree: an include the table allows
 # passes; an include from a folder above, a folder's include of its Win32
-# subfolder, a source folder that the table doesn't know, and files of one
+# subfolder, the portable folders' include of the Win32 floor, a source folder that the table doesn't know, and files of one
 # folder that include each other in a circle fail, each naming its files.
 #   check_layers_test.sh WORKDIR
 set -uo pipefail
@@ -42,6 +42,9 @@ cases=(
   "a portable folder including its Win32 side|1|autosave/Rules.cpp:1 includes \"win32/Store.h\"|autosave/win32/Store.h autosave/Rules.cpp=win32/Store.h"
   "two files of a folder calling each other|1|these include each other in a circle: autosave/Autostart, autosave/Settings|autosave/Autostart.h autosave/Settings.h autosave/Autostart.cpp=Settings.h autosave/Settings.cpp=Autostart.h"
   "a circle of three headers|1|these include each other in a circle: base/A, base/B, base/C|base/A.h=B.h base/B.h=C.h base/C.h=A.h"
+  "a tool on the Win32 floor|0|every include stays within its layers|base/win32/Registry.h tools/tool/main.cpp=base/win32/Registry.h"
+  "portable base/ including the Win32 floor|1|base/Path.cpp:1 includes \"win32/Registry.h\"|base/win32/Registry.h base/Path.cpp=win32/Registry.h"
+  "the portable core including the Win32 floor|1|autosave/Saver.cpp:1 includes \"base/win32/Handles.h\"|base/win32/Handles.h autosave/Saver.cpp=base/win32/Handles.h"
   "a header and its Windows source are one file|0|none goes in a circle|base/Clock.h base/Clock_win.cpp=Clock.h base/Clock_posix.cpp=Clock.h"
 )
 for row in "${cases[@]}"; do

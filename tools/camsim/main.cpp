@@ -13,8 +13,9 @@
 #include "base/DiskFile.h"
 #include "base/FileException.h"
 #include "base/SystemErrorText.h"
-#include "base/Win32Handles.h"
-#include "base/Win32Text.h"
+#include "base/win32/Handles.h"
+#include "base/win32/Registry.h"
+#include "base/win32/WideText.h"
 #include "image/RawSnapshotFormat.h"
 #include "image/SnapshotFiles.h"
 #include "image/SnapshotImage.h"
@@ -78,38 +79,37 @@ int Fail(const std::string& message) {
 
 // The system's words for the error, and its number.
 std::string SystemMessage(DWORD error) {
-    return SystemErrorText(static_cast<long>(error)) + " (system error " + std::to_string(error) +
-           ")";
+    return SystemErrorInWords(static_cast<long>(error));
 }
 
 // KEY_WOW64_32KEY with --view32: the view a 32-bit viewer reads on 64-bit
 // Windows, where this 64-bit program would otherwise write the native one.
 REGSAM g_view = 0;
 
+// The driver's keys, by the A calls with which the driver and the viewer
+// name them.
 UniqueHkey OpenKey(const std::string& path) {
     UniqueHkey key;
-    RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS | g_view, &key.Put());
+    registry::ansi::Open(HKEY_LOCAL_MACHINE, path.c_str(), KEY_ALL_ACCESS | g_view, key.Put());
     return key;
 }
 
 UniqueHkey CreateKey(const std::string& path) {
     UniqueHkey key;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                    KEY_ALL_ACCESS | g_view, nullptr, &key.Put(), nullptr);
+    registry::ansi::Create(HKEY_LOCAL_MACHINE, path.c_str(), KEY_ALL_ACCESS | g_view, nullptr,
+                           key.Put());
     return key;
 }
 
 bool ReadDword(const UniqueHkey& key, const char* name, DWORD& value) {
     DWORD size = sizeof value;
     DWORD type = 0;
-    return RegQueryValueExA(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value),
-                            &size) == ERROR_SUCCESS &&
+    return registry::ansi::Query(key.Get(), name, &value, size, &type) == ERROR_SUCCESS &&
            type == REG_DWORD;
 }
 
 bool WriteDword(const UniqueHkey& key, const char* name, DWORD value) {
-    return RegSetValueExA(key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                          sizeof value) == ERROR_SUCCESS;
+    return registry::ansi::WriteDword(key.Get(), name, value) == ERROR_SUCCESS;
 }
 
 std::string Shown(const UniqueHkey& key, const char* name) {
@@ -138,8 +138,8 @@ bool ReadDriverDesc(std::string& text) {
     const UniqueHkey key = OpenKey(camera::kCameraKey);
     char buffer[1024] = {};
     DWORD size = sizeof buffer - 1;
-    if (!key || RegQueryValueExA(key.Get(), camera::kDriverDesc, nullptr, nullptr,
-                                 reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS) {
+    if (!key || registry::ansi::Query(key.Get(), camera::kDriverDesc, buffer, size) !=
+                    ERROR_SUCCESS) {
         return false;
     }
     text = buffer;
@@ -154,9 +154,7 @@ int Desc(const Request& request) {
     }
     const UniqueHkey key = CreateKey(camera::kCameraKey);
     const std::string& text = *request.text;
-    if (!key || RegSetValueExA(key.Get(), camera::kDriverDesc, 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(text.c_str()),
-                               static_cast<DWORD>(text.size() + 1)) != ERROR_SUCCESS) {
+    if (!key || registry::ansi::WriteText(key.Get(), camera::kDriverDesc, text) != ERROR_SUCCESS) {
         return Fail("cannot write DriverDesc");
     }
     return kExitOk;

@@ -26,9 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "base/SystemErrorText.h"
-#include "base/Win32Handles.h"
-#include "base/Win32Text.h"
+#include "base/SystemFailure.h"
+#include "base/win32/Handles.h"
+#include "base/win32/Registry.h"
+#include "base/win32/WideText.h"
 #include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
 #include "program/Console.h"
@@ -50,76 +51,50 @@ const char kUsage[] =
     "It logs to %LOCALAPPDATA%\\Kelvaro\\autosave.log.\n"
     "--help (-h) shows this usage; --version (-V) the version.\n";
 
-struct Value {
-    DWORD type = REG_NONE;
-    std::vector<BYTE> bytes;
-};
+using Value = registry::Value;
 
 class UserKey {
 public:
     // Opens HKCU\path; `make` makes it when it is missing.
-    UserKey(const char* path, REGSAM access, bool make = false) : m_path(path) {
-        const std::wstring wide = WideFromUtf8(path);
-        m_result =
-            make ? RegCreateKeyExW(HKEY_CURRENT_USER, wide.c_str(), 0, nullptr,
-                                   REG_OPTION_NON_VOLATILE, access, nullptr, &m_key.Put(), nullptr)
-                 : RegOpenKeyExW(HKEY_CURRENT_USER, wide.c_str(), 0, access, &m_key.Put());
-    }
+    UserKey(const char* path, REGSAM access, bool make = false)
+        : m_path(path),
+          m_key(make ? registry::Create(HKEY_CURRENT_USER, path, access)
+                     : registry::Open(HKEY_CURRENT_USER, path, access)) {}
     // Windows' error code for opening it, or 0.
-    long OpenResult() const { return m_result; }
+    long OpenResult() const { return m_key.error; }
 
     std::optional<Value> Read(const char* name) const {
-        const std::wstring wide = WideFromUtf8(name);
-        Value value;
-        DWORD size = 0;
-        if (RegQueryValueExW(m_key.Get(), wide.c_str(), nullptr, &value.type, nullptr, &size) !=
-            ERROR_SUCCESS) {
-            return std::nullopt;
-        }
-        value.bytes.resize(size);
-        if (RegQueryValueExW(m_key.Get(), wide.c_str(), nullptr, &value.type, value.bytes.data(),
-                             &size) != ERROR_SUCCESS) {
-            return std::nullopt;
-        }
-        value.bytes.resize(size);
-        return value;
+        Value value = registry::Read(m_key.key.Get(), name);
+        return value.Found() ? std::optional<Value>(std::move(value)) : std::nullopt;
     }
+    // On the disk when it returns.
     long Write(const char* name, const Value& value) const {
-        const long result =
-            RegSetValueExW(m_key.Get(), WideFromUtf8(name).c_str(), 0, value.type,
-                           value.bytes.data(), static_cast<DWORD>(value.bytes.size()));
-        return result != ERROR_SUCCESS ? result : RegFlushKey(m_key.Get());
+        const long result = registry::Write(m_key.key.Get(), name, value);
+        return result != ERROR_SUCCESS ? result : registry::Flush(m_key.key.Get());
     }
-    long Delete(const char* name) const {
-        const long result = RegDeleteValueW(m_key.Get(), WideFromUtf8(name).c_str());
-        return result == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : result;
-    }
+    long Delete(const char* name) const { return registry::Delete(m_key.key.Get(), name); }
     std::string Name(const char* value) const {
         return std::string("HKCU\\") + m_path + "\\" + value;
     }
 
 private:
     const char* m_path;
-    UniqueHkey m_key;
-    long m_result = 0;
+    registry::Opened m_key;
 };
 
 // One line for the log about a call that Windows refused; false.
 bool Refused(MessageLog& log, const std::string& what, long error) {
-    log.Line("cannot " + what + ": " + SystemErrorText(error) + " (error " + std::to_string(error) +
-             ")");
+    log.Line(LogWords({"cannot " + what, {}, error}));
     return false;
 }
 
 // The program a Run value starts: its command line's first word, with the
 // variables of an expandable text expanded, as the logon starts it.
 std::wstring ProgramOf(const Value& value) {
-    if ((value.type != REG_SZ && value.type != REG_EXPAND_SZ) || value.bytes.size() < 2) {
+    if (value.type != REG_SZ && value.type != REG_EXPAND_SZ) {
         return {};
     }
-    std::wstring line(reinterpret_cast<const wchar_t*>(value.bytes.data()),
-                      value.bytes.size() / sizeof(wchar_t));
-    line.resize(std::wcslen(line.c_str()));
+    std::wstring line = WideFromUtf8(registry::TextOf(value));
     if (value.type == REG_EXPAND_SZ) {
         std::vector<wchar_t> expanded(ExpandEnvironmentStringsW(line.c_str(), nullptr, 0) + 1);
         ExpandEnvironmentStringsW(line.c_str(), expanded.data(),
@@ -127,10 +102,8 @@ std::wstring ProgramOf(const Value& value) {
         line = expanded.data();
     }
     int count = 0;
-    LPWSTR* words = CommandLineToArgvW(line.c_str(), &count);
-    std::wstring program = words != nullptr && count > 0 ? words[0] : L"";
-    LocalFree(words);
-    return program;
+    const UniqueLocal<LPWSTR> words(CommandLineToArgvW(line.c_str(), &count));
+    return words && count > 0 ? words.Get()[0] : L"";
 }
 
 // A path as Windows finds the file: full, in its long form where the file

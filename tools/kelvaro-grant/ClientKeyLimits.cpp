@@ -4,7 +4,7 @@
 
 #include "KeyAccess.h"
 #include "Privileges.h"
-#include "base/Win32Text.h"
+#include "base/win32/Registry.h"
 
 namespace {
 
@@ -21,8 +21,10 @@ long OpenClientKey(const std::string& path, REGSAM access, UniqueHkey& key) {
         if (!parent) {
             return ERROR_FILE_NOT_FOUND;
         }
-        return RegOpenKeyExW(parent.Get(), WideFromUtf8(path.substr(slash + 1)).c_str(),
-                             REG_OPTION_OPEN_LINK, access, &key.Put());
+        registry::Opened opened =
+            registry::Open(parent.Get(), path.substr(slash + 1), access, REG_OPTION_OPEN_LINK);
+        key = std::move(opened.key);
+        return opened.error;
     } catch (const KeyAccessError& e) {
         return e.error != 0 ? e.error : ERROR_ACCESS_DENIED;
     }

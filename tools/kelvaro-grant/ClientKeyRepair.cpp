@@ -1,26 +1,16 @@
 #include "ClientKeyRepair.h"
 
+#include "base/TrustedOwners.h"
+
 namespace {
 
 constexpr long kAccessDenied = 5;  // ERROR_ACCESS_DENIED
-
-const char* const kTrustedOwners[] = {
-    "S-1-5-18", "S-1-5-32-544", "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"};
 
 ClientKeyRepair Skipped(const char* step, long error) {
     return {ClientKeyRepair::Outcome::kSkipped, error, step};
 }
 
 }  // namespace
-
-bool IsTrustedOwner(const std::string& sid) {
-    for (const char* trusted : kTrustedOwners) {
-        if (sid == trusted) {
-            return true;
-        }
-    }
-    return false;
-}
 
 ClientKeyRepair RepairClientKey(ClientKeyPlatform& platform, const std::string& path) {
     ClientKeyPlatform::Facts facts;

@@ -51,7 +51,3 @@ struct ClientKeyRepair {
 };
 
 ClientKeyRepair RepairClientKey(ClientKeyPlatform& platform, const std::string& path);
-
-// SYSTEM, Administrators and TrustedInstaller: the owners only an
-// administrator or the system can be.
-bool IsTrustedOwner(const std::string& sid);

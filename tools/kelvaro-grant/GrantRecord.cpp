@@ -5,83 +5,58 @@
 #include <algorithm>
 
 #include "KeyAccess.h"
-#include "base/Win32Handles.h"
-#include "base/Win32Text.h"
+#include "base/SystemFailure.h"
+#include "base/win32/Handles.h"
+#include "base/win32/Registry.h"
 
 namespace {
 
 constexpr char kRecordKey[] = "SOFTWARE\\Kelvaro";
-constexpr wchar_t kGranted[] = L"GrantedKeys";
-constexpr wchar_t kGrantedBefore[] = L"GrantedKeysRightsBefore";
-constexpr wchar_t kCreated[] = L"CreatedKeys";
-constexpr wchar_t kGuarded[] = L"GuardedKeys";
-constexpr wchar_t kJournal[] = L"LastGrantRun";
-const wchar_t* const kRecordValues[] = {kGranted, kGrantedBefore, kCreated, kGuarded};
+constexpr char kGranted[] = "GrantedKeys";
+constexpr char kGrantedBefore[] = "GrantedKeysRightsBefore";
+constexpr char kCreated[] = "CreatedKeys";
+constexpr char kGuarded[] = "GuardedKeys";
+constexpr char kJournal[] = "LastGrantRun";
+const char* const kRecordValues[] = {kGranted, kGrantedBefore, kCreated, kGuarded};
 
 [[noreturn]] void Fail(const std::string& what, long error) {
-    throw KeyAccessError{
-        "cannot " + what + " " + KeyName(kRecordKey) + " (error " + std::to_string(error) + ")",
-        error};
+    throw KeyAccessError{LogWords({"cannot " + what + " " + KeyName(kRecordKey), {}, error}),
+                         error};
 }
 
 // The record key is Kelvaro's own, under HKLM\SOFTWARE, where only
 // administrators may make keys; read as itself, never through a link.
 UniqueHkey OpenRecord(REGSAM access) {
-    UniqueHkey key;
-    RegOpenKeyExW(HKEY_LOCAL_MACHINE, WideFromUtf8(kRecordKey).c_str(), REG_OPTION_OPEN_LINK,
-                  access, &key.Put());
-    if (key && IsLink(key.Get())) {
+    registry::Opened record =
+        registry::Open(HKEY_LOCAL_MACHINE, kRecordKey, access, REG_OPTION_OPEN_LINK);
+    if (record && IsLink(record.key.Get())) {
         return {};
     }
-    return key;
+    return std::move(record.key);
 }
 
 UniqueHkey CreateRecord() {
-    UniqueHkey key;
-    const LONG result = RegCreateKeyExW(
-        HKEY_LOCAL_MACHINE, WideFromUtf8(kRecordKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-        KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key.Put(), nullptr);
-    if (result != ERROR_SUCCESS) {
-        Fail("create", result);
+    registry::Opened record =
+        registry::Create(HKEY_LOCAL_MACHINE, kRecordKey, KEY_SET_VALUE | KEY_QUERY_VALUE);
+    if (!record) {
+        Fail("create", record.error);
     }
-    return key;
+    return std::move(record.key);
 }
 
-std::vector<std::string> ReadList(HKEY key, const wchar_t* name) {
-    DWORD bytes = 0;
-    if (key == nullptr ||
-        RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &bytes) != ERROR_SUCCESS) {
-        return {};
-    }
-    std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 2, L'\0');
-    if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
-                         &bytes) != ERROR_SUCCESS) {
-        return {};
-    }
-    std::vector<std::string> list;
-    for (const wchar_t* item = text.data(); *item != L'\0'; item += wcslen(item) + 1) {
-        list.push_back(Utf8FromWide(item));
-    }
-    return list;
+std::vector<std::string> ReadList(HKEY key, const char* name) {
+    return key != nullptr ? registry::ReadList(key, name) : std::vector<std::string>();
 }
 
-void WriteList(HKEY key, const wchar_t* name, const std::vector<std::string>& list) {
-    std::wstring text;
-    for (const std::string& item : list) {
-        text += WideFromUtf8(item);
-        text += L'\0';
-    }
-    text += L'\0';
-    const LONG result =
-        RegSetValueExW(key, name, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(text.data()),
-                       static_cast<DWORD>(text.size() * sizeof(wchar_t)));
-    if (result != ERROR_SUCCESS) {
-        Fail("write " + Utf8FromWide(name) + " to", result);
+void WriteList(HKEY key, const char* name, const std::vector<std::string>& list) {
+    if (const long result = registry::Write(key, name, registry::ListValue(list));
+        result != ERROR_SUCCESS) {
+        Fail(std::string("write ") + name + " to", result);
     }
 }
 
-bool HasValue(HKEY key, const wchar_t* name) {
-    return RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+bool HasValue(HKEY key, const char* name) {
+    return registry::Read(key, name).Found();
 }
 
 void NoteOnce(std::vector<std::string>& list, const std::string& path) {
@@ -125,7 +100,7 @@ void GrantRecord::Write() const {
     WriteList(key.Get(), kGrantedBefore, before);
     WriteList(key.Get(), kCreated, created);
     WriteList(key.Get(), kGuarded, guarded);
-    RegFlushKey(key.Get());
+    registry::Flush(key.Get());
 }
 
 // The installer keeps a value of its own in the same key: the key goes only
@@ -136,18 +111,13 @@ void GrantRecord::Erase() {
         if (!key) {
             return;
         }
-        for (const wchar_t* name : kRecordValues) {
-            RegDeleteValueW(key.Get(), name);
+        for (const char* name : kRecordValues) {
+            registry::Delete(key.Get(), name);
         }
     }
     const UniqueHkey key = OpenRecord(KEY_QUERY_VALUE);
-    DWORD subkeys = 0;
-    DWORD values = 0;
-    if (key &&
-        RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
-                         nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
-        subkeys == 0 && values == 0) {
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, WideFromUtf8(kRecordKey).c_str());
+    if (key && registry::IsEmpty(key.Get())) {
+        registry::DeleteKey(HKEY_LOCAL_MACHINE, kRecordKey);
     }
 }
 
@@ -189,7 +159,7 @@ GrantJournal GrantJournal::Begin(const std::string& id) {
     }
     const UniqueHkey key = CreateRecord();
     WriteList(key.Get(), kJournal, journal.m_lines);
-    RegFlushKey(key.Get());
+    registry::Flush(key.Get());
     return journal;
 }
 
@@ -210,7 +180,7 @@ std::vector<GrantStep> GrantJournal::Read(int& unreadable) {
 void GrantJournal::Erase() {
     const UniqueHkey key = OpenRecord(KEY_SET_VALUE);
     if (key) {
-        RegDeleteValueW(key.Get(), kJournal);
+        registry::Delete(key.Get(), kJournal);
     }
 }
 
@@ -218,7 +188,7 @@ void GrantJournal::Step(const GrantStep& step) {
     m_lines.push_back(FormatStep(step));
     const UniqueHkey key = CreateRecord();
     WriteList(key.Get(), kJournal, m_lines);
-    RegFlushKey(key.Get());
+    registry::Flush(key.Get());
 }
 
 const std::string* GrantJournal::TransactionOf(const std::vector<GrantStep>& steps) {

@@ -6,6 +6,7 @@
 #include "KelvaroKeys.h"
 #include "KeyAccess.h"
 #include "Privileges.h"
+#include "base/SystemErrorText.h"
 #include "monitor/CameraDriverInterface.h"
 #include "program/CommandLineConventions.h"
 
@@ -303,7 +304,7 @@ void Granter::RepairOneClientKey(const std::string& path, int& skipped) {
             return;
         case Outcome::kSkipped:
             m_log.Line(WithAdvice("skipped " + name + ": cannot " + repair.step +
-                                      " it: " + ErrorInWords(repair.error),
+                                      " it: " + SystemErrorInWords(repair.error),
                                   repair.error));
             ++skipped;
             return;

@@ -6,38 +6,25 @@
 
 #include <memory>
 
-#include "ClientKeyRepair.h"
 #include "Privileges.h"
 #include "base/SystemErrorText.h"
-#include "base/Win32Text.h"
+#include "base/TrustedOwners.h"
+#include "base/win32/Registry.h"
+#include "base/win32/Security.h"
+#include "base/win32/WideText.h"
 
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, long error) {
-    throw KeyAccessError{what + " " + KeyName(path) + ": " + ErrorInWords(error), error};
+    throw KeyAccessError{what + " " + KeyName(path) + ": " + SystemErrorInWords(error), error};
 }
 
-struct LocalFreeDeleter {
-    void operator()(void* memory) const { LocalFree(memory); }
-};
-template <typename T>
-using LocalPointer = std::unique_ptr<T, LocalFreeDeleter>;
-
-LocalPointer<void> SidOf(const std::string& text) {
-    PSID sid = nullptr;
-    if (!ConvertStringSidToSidW(WideFromUtf8(text).c_str(), &sid)) {
+UniqueLocal<void> SidOf(const std::string& text) {
+    UniqueLocal<void> sid;
+    if (!ConvertStringSidToSidW(WideFromUtf8(text).c_str(), &sid.Put())) {
         throw KeyAccessError{"cannot make the SID " + text, static_cast<long>(GetLastError())};
     }
-    return LocalPointer<void>(sid);
-}
-
-std::string SidText(PSID sid) {
-    wchar_t* text = nullptr;
-    if (!ConvertSidToStringSidW(sid, &text)) {
-        return "?";
-    }
-    const LocalPointer<wchar_t> owned(text);
-    return Utf8FromWide(text);
+    return sid;
 }
 
 std::vector<std::string> Components(const std::string& path) {
@@ -56,15 +43,15 @@ std::vector<std::string> Components(const std::string& path) {
 // checks: null when it is missing.
 UniqueHkey OpenChecked(HKEY parent, const std::string& name, const std::string& path,
                        REGSAM access) {
-    UniqueHkey key;
-    const LONG result = RegOpenKeyExW(parent, WideFromUtf8(name).c_str(), REG_OPTION_OPEN_LINK,
-                                      access | READ_CONTROL | KEY_QUERY_VALUE, &key.Put());
-    if (result == ERROR_FILE_NOT_FOUND) {
+    registry::Opened opened =
+        registry::Open(parent, name, access | READ_CONTROL | KEY_QUERY_VALUE, REG_OPTION_OPEN_LINK);
+    if (opened.error == ERROR_FILE_NOT_FOUND) {
         return {};
     }
-    if (result != ERROR_SUCCESS) {
-        Fail("cannot open", path, result);
+    if (opened.error != ERROR_SUCCESS) {
+        Fail("cannot open", path, opened.error);
     }
+    UniqueHkey key = std::move(opened.key);
     if (IsLink(key.Get())) {
         throw KeyAccessError{KeyName(path) +
                                  " is a registry link, which a user may have made: nothing is "
@@ -97,10 +84,7 @@ UniqueHkey Walk(const std::string& path, REGSAM access, const BeforeMaking* befo
             (*beforeMaking)(reached);
             // Made with no more than a look's rights, then opened as itself
             // and checked: a link placed in between is refused, not followed.
-            UniqueHkey created;
-            const LONG result = RegCreateKeyExW(from, WideFromUtf8(parts[i]).c_str(), 0, nullptr,
-                                                REG_OPTION_NON_VOLATILE, KEY_QUERY_VALUE, nullptr,
-                                                &created.Put(), nullptr);
+            const long result = registry::Create(from, parts[i], KEY_QUERY_VALUE).error;
             if (result == ERROR_CHILD_MUST_BE_VOLATILE) {
                 // The driver makes no volatile key: a user made this one,
                 // and it goes at the next restart of Windows.
@@ -134,7 +118,7 @@ UniqueHkey OpenExisting(const std::string& path, REGSAM access) {
 
 // The descriptor that GetSecurityInfo hands out, and what it points into.
 struct KeySecurity {
-    LocalPointer<void> descriptor;
+    UniqueLocal<void> descriptor;
     PACL dacl = nullptr;
     PSID owner = nullptr;
 };
@@ -147,7 +131,7 @@ KeySecurity ReadSecurity(HKEY key, const std::string& path, SECURITY_INFORMATION
     if (result != ERROR_SUCCESS) {
         Fail("cannot read the security of", path, static_cast<long>(result));
     }
-    security.descriptor.reset(descriptor);
+    security.descriptor.Reset(descriptor);
     return security;
 }
 
@@ -182,15 +166,15 @@ std::vector<BYTE> AceBytes(const acl::Entry& entry) {
     if (!entry.other.empty()) {
         return entry.other;
     }
-    const LocalPointer<void> sid = SidOf(entry.sid);
-    const DWORD sidBytes = GetLengthSid(sid.get());
+    const UniqueLocal<void> sid = SidOf(entry.sid);
+    const DWORD sidBytes = GetLengthSid(sid.Get());
     std::vector<BYTE> bytes(sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + sidBytes);
     auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(bytes.data());
     ace->Header.AceType = entry.type;
     ace->Header.AceFlags = entry.flags;
     ace->Header.AceSize = static_cast<WORD>(bytes.size());
     ace->Mask = entry.mask;
-    CopySid(sidBytes, &ace->SidStart, sid.get());
+    CopySid(sidBytes, &ace->SidStart, sid.Get());
     return bytes;
 }
 
@@ -244,10 +228,6 @@ std::string KeyName(const std::string& path) {
     return "HKLM\\" + path;
 }
 
-std::string ErrorInWords(long error) {
-    return SystemErrorText(error) + " (error " + std::to_string(error) + ")";
-}
-
 std::string OwnerOf(HKEY key) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     PSID owner = nullptr;
@@ -255,15 +235,13 @@ std::string OwnerOf(HKEY key) {
                         nullptr, &descriptor) != ERROR_SUCCESS) {
         return "an unknown owner";
     }
-    const LocalPointer<void> owned(descriptor);
+    const UniqueLocal<void> owned(descriptor);
     return owner != nullptr ? SidText(owner) : "no owner";
 }
 
 bool IsLink(HKEY key) {
-    DWORD type = REG_NONE;
-    return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) ==
-               ERROR_SUCCESS &&
-           type == REG_LINK;
+    const registry::Value target = registry::Read(key, "SymbolicLinkValue");
+    return target.Found() && target.type == REG_LINK;
 }
 
 UniqueHkey OpenTrustedKey(const std::string& path, REGSAM access) {
@@ -298,7 +276,7 @@ void WriteAccessList(const std::string& path, const acl::List& list) {
     // A list protected from the parent's entries stays protected.
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
-    if (GetSecurityDescriptorControl(before.descriptor.get(), &control, &revision) &&
+    if (GetSecurityDescriptorControl(before.descriptor.Get(), &control, &revision) &&
         (control & SE_DACL_PROTECTED) != 0) {
         SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
     }
@@ -340,12 +318,7 @@ std::vector<std::string> DescribeAccess(const std::string& path) {
 
 bool KeyIsEmpty(const std::string& path) {
     const UniqueHkey key = OpenTrustedKey(path, KEY_QUERY_VALUE);
-    DWORD subkeys = 0;
-    DWORD values = 0;
-    return key &&
-           RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
-                            &values, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
-           subkeys == 0 && values == 0;
+    return key && registry::IsEmpty(key.Get());
 }
 
 void DeleteKey(const std::string& path) {
@@ -353,7 +326,7 @@ void DeleteKey(const std::string& path) {
     const UniqueHkey parent = OpenExisting(path.substr(0, slash), KEY_QUERY_VALUE);
     // Checked as itself first: RegDeleteKey removes a link, never its target.
     OpenExisting(path, DELETE);
-    const LONG result = RegDeleteKeyW(parent.Get(), WideFromUtf8(path.substr(slash + 1)).c_str());
+    const long result = registry::DeleteKey(parent.Get(), path.substr(slash + 1));
     if (result != ERROR_SUCCESS) {
         Fail("cannot delete", path, result);
     }
@@ -361,21 +334,12 @@ void DeleteKey(const std::string& path) {
 
 std::vector<std::string> SubkeyNames(const std::string& path) {
     const UniqueHkey key = OpenExisting(path, KEY_ENUMERATE_SUB_KEYS);
-    std::vector<std::string> names;
-    // A key's name holds at most 255 characters.
-    wchar_t name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD length = sizeof name / sizeof name[0];
-        const LONG result =
-            RegEnumKeyExW(key.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_NO_MORE_ITEMS) {
-            return names;
-        }
-        if (result != ERROR_SUCCESS) {
-            Fail("cannot list the subkeys of", path, result);
-        }
-        names.push_back(Utf8FromWide(std::wstring(name, length)));
+    long error = ERROR_SUCCESS;
+    std::vector<std::string> names = registry::SubkeyNames(key.Get(), &error);
+    if (error != ERROR_SUCCESS) {
+        Fail("cannot list the subkeys of", path, error);
     }
+    return names;
 }
 
 long SetSecurityText(HKEY key, SECURITY_INFORMATION what, const std::string& sddl) {
@@ -384,6 +348,6 @@ long SetSecurityText(HKEY key, SECURITY_INFORMATION what, const std::string& sdd
             WideFromUtf8(sddl).c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
         return static_cast<long>(GetLastError());
     }
-    const LocalPointer<void> owned(descriptor);
+    const UniqueLocal<void> owned(descriptor);
     return RegSetKeySecurity(key, what, descriptor);
 }

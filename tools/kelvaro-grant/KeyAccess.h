@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "AccessList.h"
-#include "base/Win32Handles.h"
+#include "base/win32/Handles.h"
 
 // Raised with the failed call's words; the message names the key.
 struct KeyAccessError {
@@ -62,9 +62,6 @@ std::string OwnerOf(HKEY key);
 bool IsLink(HKEY key);
 // The key's own name under HKLM for the log: "HKLM\" and the path.
 std::string KeyName(const std::string& path);
-// Windows' words for its error code, and the code: "Access is denied
-// (error 5)".
-std::string ErrorInWords(long error);
 
 // The key's security in SDDL, set as it stands (RegSetKeySecurity passes
 // nothing on to the subkeys' lists); Windows' error code, or 0.

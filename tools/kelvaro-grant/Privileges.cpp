@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "base/Win32Handles.h"
+#include "base/win32/Handles.h"
 
 namespace {
 

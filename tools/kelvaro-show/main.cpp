@@ -10,10 +10,10 @@
 #include "ShowStrings.h"
 #include "base/DiskFile.h"
 #include "base/FileException.h"
-#include "base/ResourceString.h"
-#include "base/SystemErrorText.h"
-#include "base/Win32Handles.h"
-#include "base/Win32Text.h"
+#include "base/win32/Handles.h"
+#include "base/win32/Process.h"
+#include "base/win32/ResourceString.h"
+#include "base/win32/WideText.h"
 #include "image/SnapshotFiles.h"
 #include "image/SnapshotImage.h"
 #include "monitor/CameraDriverInterface.h"
@@ -63,24 +63,10 @@ UniqueKernelHandle ViewerRefreshEvent() {
     return UniqueKernelHandle(OpenEventA(EVENT_MODIFY_STATE, FALSE, camera::kRefreshEvent));
 }
 
-bool StartViewer() {
-    std::wstring commandLine = L"\"" + ProgramFolder() + L"kelvaro.exe\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
-}
-
 UniqueKernelHandle StartViewerAndWait() {
-    if (!StartViewer()) {
-        Tell(ResourceText(IDS_VIEWER_CANT_START,
-                          {SystemErrorText(static_cast<long>(GetLastError()))}));
+    if (const Started started = StartProgram(L"\"" + ProgramFolder() + L"kelvaro.exe\"");
+        !started) {
+        Tell(ResourceText(IDS_VIEWER_CANT_START, {UserWords(*started.failure)}));
         return UniqueKernelHandle();
     }
     const DWORD start = GetTickCount();

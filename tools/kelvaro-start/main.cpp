@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "base/ComPointer.h"
-#include "base/Win32Text.h"
+#include "base/win32/ComPointer.h"
+#include "base/win32/WideText.h"
 #include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
 #include "program/Console.h"

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Win32Handles.h"
+#include "base/win32/Handles.h"
+#include "base/win32/Process.h"
 #include "monitor/CameraDriverInterface.h"
 #include "program/CommandLineArguments.h"
 #include "program/CommandLineConventions.h"
@@ -75,15 +76,8 @@ void StopAutosave() {
     if (GetFileAttributesW(exe.c_str()) == INVALID_FILE_ATTRIBUTES) {
         return;
     }
-    std::wstring command = L"\"" + exe + L"\" --stop";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info = {};
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                       nullptr, &startup, &info)) {
-        WaitForSingleObject(info.hProcess, kEndWaitMs);
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
+    if (const Started started = StartProgram(L"\"" + exe + L"\" --stop", CREATE_NO_WINDOW)) {
+        WaitForSingleObject(started.process.process.Get(), kEndWaitMs);
     }
 }
 

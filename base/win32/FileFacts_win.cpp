@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "FileFacts.h"
-#include "Win32Text.h"
+#include "WideText.h"
+#include "base/FileFacts.h"
 
 std::optional<FileStamp> StampOf(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "FormatText.h"
-#include "Win32Text.h"
+#include "WideText.h"
+#include "base/FormatText.h"
 
 std::string ResourceString(unsigned id, void* module) {
     const wchar_t* text = nullptr;

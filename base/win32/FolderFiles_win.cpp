@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "FolderFiles.h"
-#include "Win32Text.h"
+#include "WideText.h"
+#include "base/FolderFiles.h"
 
 std::vector<std::string> FilesInFolder(const std::string& folder) {
     std::vector<std::string> names;

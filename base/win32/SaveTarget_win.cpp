@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "SaveTarget.h"
-#include "Win32Handles.h"
-#include "Win32Text.h"
+#include "Handles.h"
+#include "WideText.h"
+#include "base/SaveTarget.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Win32Text.h"
+#include "WideText.h"
 
 #include <windows.h>
 

@@ -3,11 +3,11 @@
 #include <optional>
 #include <vector>
 
-#include "DiskFile.h"
-#include "FileException.h"
-#include "FolderLevels.h"
-#include "Win32Handles.h"
-#include "Win32Text.h"
+#include "Handles.h"
+#include "WideText.h"
+#include "base/DiskFile.h"
+#include "base/FileException.h"
+#include "base/FolderLevels.h"
 
 namespace {
 
