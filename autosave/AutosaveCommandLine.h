@@ -4,17 +4,17 @@
 // the settings given on it, each checked by its setting's parser.
 
 #include <functional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "AutosaveSettings.h"
+#include "SettingsTable.h"
 
 class ToolCommandLine;
-struct SettingRow;
 
-extern const char kAutosaveUsage[];
+// The usage text, its settings' options made from their rows.
+const char* AutosaveUsage();
 
 struct AutosaveCommand {
     enum class Mode {
@@ -42,4 +42,4 @@ void DefineAutosaveOptions(ToolCommandLine& line, AutosaveCommand& command,
 // `settings` with the settings the line gave over them, but for those in
 // `setByPolicy`, which a policy sets whatever the line says.
 AutosaveSettings WithGiven(AutosaveSettings settings, const AutosaveCommand& command,
-                           const std::set<std::string>& setByPolicy = {});
+                           const PolicySet& setByPolicy = {});

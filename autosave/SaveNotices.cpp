@@ -10,7 +10,7 @@ std::string FileNameOf(const std::string& path) {
 }  // namespace
 
 std::optional<NoticeBoard::Notice> NoticeBoard::Saved(const std::string& path) {
-    if (m_quiet) {
+    if (m_notifyFailuresOnly) {
         return std::nullopt;
     }
     ++m_savesShown;

@@ -35,17 +35,20 @@ public:
         std::string why;   // why a snapshot was not saved
     };
 
-    explicit NoticeBoard(bool quiet) : m_quiet(quiet) {}
+    explicit NoticeBoard(bool notifyFailuresOnly) : m_notifyFailuresOnly(notifyFailuresOnly) {}
 
-    // The notice to show for a save, or nothing when quiet.
+    // The notice to show for a save, or nothing when it notifies of
+    // failures only.
     std::optional<Notice> Saved(const std::string& path);
     Notice NotSaved(const std::string& why, bool viewerShowsIt);
     // The notice shown has gone (it timed out, or was clicked or closed):
     // the next save starts a new one.
     void Gone() { m_savesShown = 0; }
-    void SetQuiet(bool quiet) { m_quiet = quiet; }
+    void SetNotifyFailuresOnly(bool notifyFailuresOnly) {
+        m_notifyFailuresOnly = notifyFailuresOnly;
+    }
 
 private:
-    bool m_quiet;
+    bool m_notifyFailuresOnly;
     int m_savesShown = 0;
 };

@@ -52,9 +52,20 @@ bool IsNameRefusal(const SettingRefusal& refusal) {
         case Reason::kNameDeviceName:
         case Reason::kNameTooLong:
             return true;
-        default:
+        case Reason::kFolderNotFullPath:
+        case Reason::kFormatUnknown:
+        case Reason::kQualityNotANumber:
+        case Reason::kQualityOutOfRange:
+        case Reason::kSwitchNotZeroOrOne:
+        case Reason::kSwitchNotOnOrOff:
+        case Reason::kFolderTooLong:
+        case Reason::kFolderVariableNotSet:
+        case Reason::kFolderRefusedByWindows:
+        case Reason::kPathTooLong:
+        case Reason::kStoredAsAnotherKind:
             return false;
     }
+    return false;
 }
 
 std::string NamePatternWords(const SettingRefusal& refusal) {
@@ -78,7 +89,19 @@ std::string NamePatternWords(const SettingRefusal& refusal) {
         case Reason::kNameTooLong:
             return "a name can't be longer than " + refusal.Argument(1) +
                    " characters (this one has " + refusal.Argument(0) + ")";
-        default:
+        // No name's refusals.
+        case Reason::kFolderNotFullPath:
+        case Reason::kFormatUnknown:
+        case Reason::kQualityNotANumber:
+        case Reason::kQualityOutOfRange:
+        case Reason::kSwitchNotZeroOrOne:
+        case Reason::kSwitchNotOnOrOff:
+        case Reason::kFolderTooLong:
+        case Reason::kFolderVariableNotSet:
+        case Reason::kFolderRefusedByWindows:
+        case Reason::kPathTooLong:
+        case Reason::kStoredAsAnotherKind:
             return {};
     }
+    return {};
 }

@@ -1,17 +1,8 @@
 #include "SettingsApply.h"
 
 #include "RawSnapshotSaver.h"
+#include "SettingsTable.h"
 #include "program/MessageLog.h"
-
-namespace {
-
-// Whether two settings save and tell alike, whatever they say of keeping.
-bool SaveAlike(const AutosaveSettings& a, const AutosaveSettings& b) {
-    return a.folder == b.folder && a.format == b.format && a.quality == b.quality &&
-           a.name == b.name && a.quiet == b.quiet && a.alsoShow == b.alsoShow && a.copy == b.copy;
-}
-
-}  // namespace
 
 std::string SnapshotFolderOf(const AutosaveSettings& settings, const std::string& defaultFolder) {
     return settings.folder.empty() ? defaultFolder : settings.folder;
@@ -21,10 +12,10 @@ void ApplySettings(const AutosaveSettings* before, const AutosaveSettings& now,
                    const std::string& defaultFolder, RunningParts& parts, MessageLog& log,
                    const std::string& logPath) {
     const std::string folder = SnapshotFolderOf(now, defaultFolder);
-    parts.SaveAs({folder, ImageFileType(now.format, now.quality), now.name});
+    parts.SaveAs({folder, ImageFileType(now.format, now.jpegQuality), now.namePattern});
     parts.ShowEachSnapshotToo(now.alsoShow);
-    parts.CopyEachSnapshot(now.copy);
-    parts.ShowSaving(folder, now.quiet);
+    parts.CopyEachSnapshot(now.copyToClipboard);
+    parts.ShowSaving(folder, now.notifyFailuresOnly);
     if (before == nullptr) {
         log.Line("started: " + DescribeSaving(now, folder) +
                  (logPath.empty() ? "" : "; log " + logPath));
@@ -39,7 +30,7 @@ void ApplySettings(const AutosaveSettings* before, const AutosaveSettings& now,
     } else {
         parts.MakeFolder(folder);
     }
-    if (before != nullptr && before->keep && !now.keep) {
+    if (before != nullptr && before->keepEverySnapshot && !now.keepEverySnapshot) {
         log.Line("the owner stopped keeping every snapshot");
         parts.EndRun();
     }

@@ -2,10 +2,10 @@
 
 // What the settings make of the running auto-saver, at its start and at
 // every change alike: the saver's choice from the next snapshot on, the
-// client's showing each snapshot too, the icon's folder and quietness, the
-// snapshot folder made, one line in the log; and the end of the run when
-// the user stops keeping every snapshot. The parts are a seam, faked by the
-// tests.
+// client's showing each snapshot too, the icon's folder and whether it
+// notifies of failed saves only, the snapshot folder made, one line in the
+// log; and the end of the run when the user stops keeping every snapshot. The parts are a seam,
+// faked by the tests.
 
 #include <string>
 
@@ -21,7 +21,7 @@ public:
     virtual void SaveAs(const SavingChoice& saving) = 0;
     virtual void ShowEachSnapshotToo(bool alsoShow) = 0;
     virtual void CopyEachSnapshot(bool copy) = 0;
-    virtual void ShowSaving(const std::string& folder, bool quiet) = 0;
+    virtual void ShowSaving(const std::string& folder, bool notifyFailuresOnly) = 0;
     // Makes the folder, or logs why it can't yet.
     virtual void MakeFolder(const std::string& folder) = 0;
     virtual void EndRun() = 0;

@@ -4,78 +4,40 @@
 
 namespace {
 
-using Field = FormProblem::Field;
-
-// The fields' first problem, checked as the settings' parsers read them.
-std::optional<FormProblem> FirstProblem(const SettingsFormFields& fields,
-                                        AutosaveSettings& settings) {
-    if (fields.folder.empty()) {
-        return FormProblem{Field::kFolder, std::nullopt};
-    }
-    if (auto refusal = SettingRowOf(kFolderSetting).parse(fields.folder, settings)) {
-        return FormProblem{Field::kFolder, refusal};
-    }
-    if (auto refusal = SettingRowOf(kNamePatternSetting).parse(fields.namePattern, settings)) {
-        return FormProblem{Field::kNamePattern, refusal};
-    }
-    if (auto refusal = CheckSnapshotPath(settings.folder, settings.name)) {
-        return FormProblem{Field::kNamePattern, refusal};
-    }
-    if (fields.format == ImageFileFormat::jpg) {
-        if (auto refusal = SettingRowOf(kQualitySetting).parse(fields.quality, settings)) {
-            return FormProblem{Field::kQuality, refusal};
+// The first problem of the controls the window reads, in the rows' order,
+// then of the paths the folder and the name make together.
+std::optional<FormProblem> FirstProblem(const SettingTexts& texts, AutosaveSettings& settings) {
+    for (const SettingRow& row : kSettingRows) {
+        if (row.appliesWhen != nullptr && !row.appliesWhen(texts)) {
+            continue;
         }
+        const std::string& text = texts[row.setting];
+        if (text.empty() && row.kind == StoredKind::kText && *row.defaultText == '\0') {
+            return FormProblem{row.setting, std::nullopt};
+        }
+        if (std::optional<SettingRefusal> refusal = row.parse(text, settings)) {
+            return FormProblem{row.setting, refusal};
+        }
+    }
+    if (auto refusal = CheckSnapshotPath(settings.folder, settings.namePattern)) {
+        return FormProblem{Setting::NamePattern, refusal};
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::string FormProblemWords(const FormProblem& problem) {
-    switch (problem.field) {
-        case Field::kFolder:
-            if (!problem.refusal) {
-                return "Choose a folder for the snapshots.";
-            }
-            if (problem.refusal->reason == SettingRefusal::Reason::kFolderNotFullPath) {
-                return "The folder '" + problem.refusal->Argument(0) +
-                       "' is not a full path such as C:\\Pictures.";
-            }
-            if (problem.refusal->reason == SettingRefusal::Reason::kFolderTooLong) {
-                return "The folder's path can't be longer than " + problem.refusal->Argument(1) +
-                       " characters (this one has " + problem.refusal->Argument(0) + ").";
-            }
-            return "The folder can't be used: " + NamePatternWords(*problem.refusal) + ".";
-        case Field::kNamePattern:
-            if (problem.refusal->reason == SettingRefusal::Reason::kPathTooLong) {
-                return "The folder and the name together make paths of " +
-                       problem.refusal->Argument(0) + " characters; Windows opens at most " +
-                       problem.refusal->Argument(1) + ".";
-            }
-            return "The name pattern can't name files: " + NamePatternWords(*problem.refusal) + ".";
-        case Field::kQuality:
-            return "The JPEG quality is a number from 1 to 100.";
-    }
-    return {};
-}
-
-SettingsFormCheck CheckSettingsForm(const SettingsFormFields& fields, const LocalTime& now) {
+SettingsFormCheck CheckSettingsForm(const SettingTexts& texts, const LocalTime& now) {
     SettingsFormCheck check;
-    if (!CheckNamePattern(fields.namePattern)) {
-        check.nextName =
-            SnapshotBaseName(fields.namePattern, now) + "." + ExtensionOf(fields.format);
-    }
     AutosaveSettings settings;
-    settings.format = fields.format;
-    settings.quiet = fields.failuresOnly;
-    settings.alsoShow = fields.alsoShow;
-    settings.keep = fields.keep;
-    settings.copy = fields.copy;
-    check.why = FirstProblem(fields, settings);
-    if (check.why) {
-        check.problem = FormProblemWords(*check.why);
-        return check;
+    const std::string& pattern = texts[Setting::NamePattern];
+    if (!CheckNamePattern(pattern) &&
+        !RowOf(Setting::Format).parse(texts[Setting::Format], settings)) {
+        check.nextName = SnapshotBaseName(pattern, now) + "." + ExtensionOf(settings.format);
     }
-    check.options = settings;
+    check.problem = FirstProblem(texts, settings);
+    if (!check.problem) {
+        check.settings = settings;
+    }
     return check;
 }

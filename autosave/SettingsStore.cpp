@@ -2,8 +2,6 @@
 
 #include "SettingsTable.h"
 
-#include <cstring>
-
 namespace {
 
 using Reason = SettingRefusal::Reason;
@@ -34,11 +32,20 @@ std::string LogWords(const SettingRow& row, const SettingRefusal& refusal) {
             return "is '" + refusal.Argument(0) + "', not on or off";
         case Reason::kStoredAsAnotherKind:
             return "is stored as " + refusal.Argument(0) + ", not as " + refusal.Argument(1);
-        default:
-            return (std::strcmp(row.name, kFolderSetting) == 0 ? "can't be used: "
-                                                               : "can't name files: ") +
+        case Reason::kPathTooLong:
+            return "makes paths of " + refusal.Argument(0) + " characters; Windows opens at most " +
+                   refusal.Argument(1);
+        case Reason::kNameNoField:
+        case Reason::kNameControlCharacter:
+        case Reason::kNameForbiddenCharacter:
+        case Reason::kNameEmpty:
+        case Reason::kNameEndsInDotOrSpace:
+        case Reason::kNameDeviceName:
+        case Reason::kNameTooLong:
+            return (row.setting == Setting::Folder ? "can't be used: " : "can't name files: ") +
                    NamePatternWords(refusal);
     }
+    return {};
 }
 
 const char* KindInWords(StoredKind kind) {
@@ -106,7 +113,7 @@ bool ReadPolicies(const SettingRow& row, const PolicyList& policies, const Setti
         if (!refusal) {
             refusal = row.parse(text, parsed);
         }
-        if (!refusal && std::strcmp(row.name, kFolderSetting) == 0) {
+        if (!refusal && row.setting == Setting::Folder) {
             refusal = PolicyFolderRefusal(value, parsed.folder, store);
         }
         if (!refusal) {
@@ -122,7 +129,7 @@ bool ReadPolicies(const SettingRow& row, const PolicyList& policies, const Setti
 void ReadOwnChoice(const SettingRow& row, const SettingsStore& store, AutosaveSettings& settings,
                    std::vector<std::string>& problems) {
     if (row.kind == StoredKind::kKeep) {
-        settings.keep = store.Keeping();
+        settings.keepEverySnapshot = store.Keeping();
         return;
     }
     const StoredValue value = store.Value(row.name);
@@ -136,7 +143,7 @@ void ReadOwnChoice(const SettingRow& row, const SettingsStore& store, AutosaveSe
     }
     if (refusal) {
         problems.push_back(std::string("the setting ") + row.name + " " + LogWords(row, *refusal) +
-                           "; using " + row.defaultInWords);
+                           "; using " + row.DefaultInWords());
     }
 }
 
@@ -152,7 +159,7 @@ AutosaveSettings ReadSettings(const SettingsStore& store, const PolicyList& poli
     AutosaveSettings settings;
     for (const SettingRow& row : kSettingRows) {
         if (ReadPolicies(row, policies, store, settings, problems)) {
-            setByPolicy.insert(row.name);
+            setByPolicy.Add(row.setting);
         } else {
             ReadOwnChoice(row, store, settings, problems);
         }
@@ -175,7 +182,7 @@ std::string StoreSettings(SettingsStore& store, const AutosaveSettings& chosen, 
         stored.folder.clear();
     }
     for (const SettingRow& row : kSettingRows) {
-        if (setByPolicy.count(row.name) != 0) {
+        if (setByPolicy.Sets(row.setting)) {
             continue;
         }
         std::string refused;
@@ -187,8 +194,8 @@ std::string StoreSettings(SettingsStore& store, const AutosaveSettings& chosen, 
                 refused = store.SetNumber(row.name, std::stoul(row.text(stored)));
                 break;
             case StoredKind::kKeep:
-                if (stored.keep != keptBefore) {
-                    refused = store.SetKeeping(stored.keep);
+                if (stored.keepEverySnapshot != keptBefore) {
+                    refused = store.SetKeeping(stored.keepEverySnapshot);
                 }
                 break;
         }

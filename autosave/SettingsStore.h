@@ -6,11 +6,11 @@
 // tests. The rules of reading and storing every setting are here.
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "AutosaveSettings.h"
+#include "SettingsTable.h"
 
 // A stored value as it was found.
 struct StoredValue {
@@ -60,8 +60,6 @@ public:
 
 // The policies that weigh, the first first (the machine's, then the user's).
 using PolicyList = std::vector<const PolicyValues*>;
-// The settings a policy set, by name.
-using PolicySet = std::set<std::string>;
 
 // The stored settings over the defaults. A value that can't be used, or is
 // stored as another kind than its setting's, keeps its default, and

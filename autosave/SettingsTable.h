@@ -1,11 +1,13 @@
 #pragma once
 
-// Every setting of the auto-saver, declared once: the name of its stored
-// value, how it is stored, its default, and the one parser that every
-// reader calls (the stored value, the command line, the settings window),
-// which puts text into the settings or says why it can't. Readers differ
-// only in how they word a refusal.
+// The settings' rows (SettingRows.h) as the table every reader walks: the
+// stored value, a policy, the command line and the settings window each
+// reach a setting through its row, which reads text into the settings
+// (its codec) or says why it can't. Readers differ only in how they word a
+// refusal.
 
+#include <bitset>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -16,36 +18,77 @@
 enum class StoredKind {
     kText,    // REG_SZ
     kNumber,  // REG_DWORD, read as its decimal digits
-    kKeep,    // the user's Run value and the opt-out (Autostart)
+    kKeep,    // the user's Run value and the opt-out (Autostart); a policy's
+              // is a number, 1 or 0
+};
+
+// How the command line gives a setting.
+enum class OptionForm {
+    kNone,       // it doesn't
+    kValue,      // --option VALUE
+    kPath,       // --option DIR, made absolute against the working folder
+    kFlag,       // --option, which gives the switch's on
+    kAutostart,  // --option VALUE, which stores the settings given and
+                 // starts or stops keeping every snapshot
+};
+
+// The settings window's control of a setting.
+enum class ControlKind {
+    kEdit,       // its text as typed
+    kChoice,     // a list box of its codec's choices
+    kCheck,      // a check box: on or off
+    kRadioPair,  // off the first button, on the second
 };
 
 struct SettingRow {
-    const char* name;  // the stored value's name
+    Setting setting;
+    const char* name;  // the stored value's and the policy's
     StoredKind kind;
-    const char* defaultText;     // the default, as the parser reads it
-    const char* defaultInWords;  // the default, for the log's "using ..."
+    const char* defaultText;     // as the parser reads it
+    const char* defaultInWords;  // for the log's "using ..."; null: the default itself
     // Puts `text` into `settings`, or says why it can't.
     std::optional<SettingRefusal> (*parse)(const std::string& text, AutosaveSettings& settings);
     // The setting of `settings` as text that `parse` reads back.
     std::string (*text)(const AutosaveSettings& settings);
+    const char* on;  // a switch's texts; null for others
+    const char* off;
+    const char* const* choices;  // a few choices' texts, null-ended; or null
+    OptionForm optionForm;
+    const char* option;       // "--folder"
+    const char* optionValue;  // "DIR"
+    const char* help;         // lines, after the option in the usage
+    ControlKind control;
+    int controlId;
+    int secondControlId;  // 0 for none
+    // Whether the window reads the control, by what the others say; null:
+    // always.
+    bool (*appliesWhen)(const SettingTexts& texts);
+
+    // The default for the log's "using ...".
+    std::string DefaultInWords() const;
 };
 
-constexpr char kFolderSetting[] = "Folder";                    // empty: the default
-constexpr char kFormatSetting[] = "Format";                    // png, jpg or bmp
-constexpr char kQualitySetting[] = "JpegQuality";              // 1 .. 100
-constexpr char kNamePatternSetting[] = "NamePattern";          // SnapshotFileNames.h
-constexpr char kFailuresOnlySetting[] = "NotifyFailuresOnly";  // 0 or 1
-constexpr char kAlsoShowSetting[] = "AlsoShow";                // 0 or 1
-constexpr char kCopySetting[] = "CopyToClipboard";             // 0 or 1
-constexpr char kKeepSetting[] = "KeepEverySnapshot";           // on or off
+extern const SettingRow kSettingRows[kSettingCount];
 
-extern const SettingRow kSettingRows[8];
+const SettingRow& RowOf(Setting setting);
 
-// The row of the setting named `name`.
-const SettingRow& SettingRowOf(const char* name);
+// Whether two settings save and tell alike, whatever they say of keeping
+// every snapshot: each setting stored but in the Run value the same.
+bool SaveAlike(const AutosaveSettings& a, const AutosaveSettings& b);
 
-// Why a folder can't be the snapshot folder: it must be a full Windows path
-// (a drive's "C:\..." or a share's "\\server\share\...") that Windows can
-// use (base/WindowsNames.h), or empty for the default. A device's or a raw
-// path (\\.\, \\?\) is none.
-std::optional<SettingRefusal> CheckFolder(const std::string& folder);
+// Whether the window reads the JPEG quality: when the format is JPEG.
+bool IsJpeg(const SettingTexts& texts);
+
+// The settings an administrator's policy sets.
+class PolicySet {
+public:
+    PolicySet() = default;
+    PolicySet(std::initializer_list<Setting> settings);
+    void Add(Setting setting) { m_set.set(static_cast<size_t>(setting)); }
+    bool Sets(Setting setting) const { return m_set.test(static_cast<size_t>(setting)); }
+    bool Empty() const { return m_set.none(); }
+    bool operator==(const PolicySet& other) const { return m_set == other.m_set; }
+
+private:
+    std::bitset<kSettingCount> m_set;
+};

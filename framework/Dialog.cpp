@@ -19,19 +19,49 @@ INT_PTR CDialog::DoModal() {
     return result;
 }
 
-INT_PTR CALLBACK CDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK CDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        reinterpret_cast<CDialog*>(lParam)->m_hWnd = dialog;
+    }
+    auto* self = reinterpret_cast<CDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    if (self == nullptr) {
+        return FALSE;
+    }
+    try {
+        return self->Dispatch(message, wParam);
+    } catch (...) {
+        LogEscapedException("a dialog", message);
+        return FALSE;
+    }
+}
+
+INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam) {
     switch (message) {
         case WM_INITDIALOG:
-            CenterOver(dialog, GetWindow(dialog, GW_OWNER));
-            return TRUE;
+            CenterOver(m_hWnd, GetWindow(m_hWnd, GW_OWNER));
+            return OnInitDialog();
         case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-                EndDialog(dialog, LOWORD(wParam));
-                return TRUE;
-            }
-            break;
+            return OnCommand(LOWORD(wParam), HIWORD(wParam));
+        default:
+            return FALSE;
+    }
+}
+
+BOOL CDialog::OnInitDialog() {
+    return TRUE;
+}
+
+BOOL CDialog::OnCommand(int id, int) {
+    if (id == IDOK || id == IDCANCEL) {
+        EndDialog(id);
+        return TRUE;
     }
     return FALSE;
+}
+
+void CDialog::EndDialog(int result) {
+    ::EndDialog(m_hWnd, result);
 }
 
 void CenterOver(HWND window, HWND owner) {

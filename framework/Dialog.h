@@ -1,7 +1,10 @@
 #pragma once
 
-// A modal dialog on a dialog template. OK and Cancel (Esc, the close box)
-// end it; it is centred over its owner.
+// A modal dialog on a dialog template, the one scaffold of every dialog:
+// its procedure binds the C++ object at WM_INITDIALOG and forwards to its
+// virtual handlers, and no exception crosses it (one a handler lets out is
+// logged, and the message counts as unhandled). By default OK and Cancel
+// (Esc, the close box) end it; it is centred over its owner.
 
 #include <windows.h>
 
@@ -15,8 +18,20 @@ public:
     // The button that ended the dialog (IDOK or IDCANCEL), or -1.
     INT_PTR DoModal();
 
+protected:
+    // WM_INITDIALOG, once m_hWnd is set and the dialog is centred; TRUE
+    // gives the first control the focus.
+    virtual BOOL OnInitDialog();
+    // WM_COMMAND from the control `id`; TRUE when it was handled. OK and
+    // Cancel end the dialog unless a subclass says otherwise.
+    virtual BOOL OnCommand(int id, int notification);
+    void EndDialog(int result);
+
+    HWND m_hWnd = nullptr;
+
 private:
     static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Dispatch(UINT message, WPARAM wParam);
 
     UINT m_nTemplateId;
     HWND m_hParent;

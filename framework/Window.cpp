@@ -1,6 +1,5 @@
 #include "Window.h"
 
-#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -17,6 +16,24 @@ HINSTANCE ModuleInstance() {
 }
 
 }  // namespace
+
+void LogEscapedException(const char* where, UINT message) noexcept {
+    try {
+        std::string what = "an unknown exception";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        char line[160];
+        std::snprintf(line, sizeof line, "%s's handler of message 0x%x let out: ", where, message);
+        OutputDebugStringA(("kelvaro: " + std::string(line) + what + "\n").c_str());
+        LogFailureLine(line + what);
+    } catch (...) {
+        // Out of memory for the line: nothing more can be told.
+    }
+}
 
 void LogWin32Failure(const char* call, DWORD error) {
     const SystemFailure failure{"", call, static_cast<long>(error)};
@@ -117,11 +134,8 @@ LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     try {
         result = WindowProc(message, wParam, lParam);
-    } catch (const std::exception& e) {
-        OutputDebugStringA(e.what());
-        std::fprintf(stderr, "kelvaro: message 0x%x: %s\n", message, e.what());
     } catch (...) {
-        std::fprintf(stderr, "kelvaro: message 0x%x: unknown exception\n", message);
+        LogEscapedException("a window", message);
     }
     m_current = saved;
     return result;

@@ -54,3 +54,6 @@ const char* RegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH b
 // Logs a failed call: its name, the system's words and the error code, to
 // the debugger and to the program's failure sink (program/FailureLog.h).
 void LogWin32Failure(const char* call, DWORD error);
+// Logs the exception being handled, which a handler of `message` in
+// `where` ("a window", "a dialog") let out; called in a catch block.
+void LogEscapedException(const char* where, UINT message) noexcept;

@@ -112,7 +112,7 @@ std::string AdoptRunValueOptions(SettingsStore& store) {
         return {};
     }
     // The folder resolved as the logon's start of that value resolved it.
-    ToolCommandLine line("kelvaro-autosave", kAutosaveUsage);
+    ToolCommandLine line("kelvaro-autosave", AutosaveUsage());
     AutosaveCommand given;
     DefineAutosaveOptions(line, given, &AbsoluteFolder);
     std::vector<char*> argv;
@@ -126,7 +126,8 @@ std::string AdoptRunValueOptions(SettingsStore& store) {
         std::vector<std::string> ignored;
         AutosaveSettings settings = WithGiven(ReadSettings(store, ignored), given);
         // The value is written again below, bare.
-        if (const std::string notStored = StoreSettings(store, settings, settings.keep);
+        if (const std::string notStored =
+                StoreSettings(store, settings, settings.keepEverySnapshot);
             !notStored.empty()) {
             return "the options of this user's Run value are kept there: " + notStored;
         }

@@ -23,18 +23,19 @@ int Refused(const std::string& refused) {
 
 int SwitchAutostart(SettingsStore& store, const AutosaveSettings& chosen,
                     const PolicySet& setByPolicy) {
-    if (setByPolicy.count(kKeepSetting) != 0) {
+    if (setByPolicy.Sets(Setting::KeepEverySnapshot)) {
         return Refused(
             "keeping every snapshot is set by your administrator's policy "
             "(SOFTWARE\\Policies\\Kelvaro\\KeepEverySnapshot): --autostart changes nothing");
     }
     // The switch asked for is written whatever a logon does now: it is the
     // user's own from then on.
-    if (const std::string refused = StoreSettings(store, chosen, !chosen.keep, setByPolicy);
+    if (const std::string refused =
+            StoreSettings(store, chosen, !chosen.keepEverySnapshot, setByPolicy);
         !refused.empty()) {
         return Refused(refused);
     }
-    if (!chosen.keep) {
+    if (!chosen.keepEverySnapshot) {
         std::puts(
             "kelvaro-autosave: snapshots are no longer kept for this user; the viewer shows them");
         return StopRunning();

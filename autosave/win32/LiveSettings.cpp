@@ -30,11 +30,11 @@ void LiveSettings::Ask(HWND ownerWindow) {
     AutosaveSettings current = m_settings;
     current.folder = SnapshotFolderOf(current, m_store.DefaultFolder());
     if (CanStopKeeping()) {
-        current.keep = m_store.Keeping();
+        current.keepEverySnapshot = m_store.Keeping();
     }
     if (const std::optional<AutosaveSettings> chosen =
             AskSettings(ownerWindow, current, m_setByPolicy)) {
-        m_settings.keep = current.keep;
+        m_settings.keepEverySnapshot = current.keepEverySnapshot;
         Change(*chosen, *chosen);
     }
 }
@@ -48,15 +48,16 @@ void LiveSettings::StopKeeping() {
     }
     std::vector<std::string> unusable;
     AutosaveSettings stored = ReadSettings(m_store, unusable);
-    stored.keep = false;
+    stored.keepEverySnapshot = false;
     AutosaveSettings run = m_settings;
-    run.keep = false;
-    m_settings.keep = true;
+    run.keepEverySnapshot = false;
+    m_settings.keepEverySnapshot = true;
     Change(stored, run);
 }
 
 void LiveSettings::Change(const AutosaveSettings& stored, const AutosaveSettings& run) {
-    if (const std::string refused = StoreSettings(m_store, stored, m_settings.keep, m_setByPolicy);
+    if (const std::string refused =
+            StoreSettings(m_store, stored, m_settings.keepEverySnapshot, m_setByPolicy);
         !refused.empty()) {
         m_log.Line("the settings apply to this run only: " + refused);
     }
@@ -83,10 +84,10 @@ void LiveSettings::CopyEachSnapshot(bool copy) {
     }
 }
 
-void LiveSettings::ShowSaving(const std::string& folder, bool quiet) {
+void LiveSettings::ShowSaving(const std::string& folder, bool notifyFailuresOnly) {
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_tray != nullptr) {
-        m_tray->ChangeSaving(folder, quiet);
+        m_tray->ChangeSaving(folder, notifyFailuresOnly);
     }
 }
 

@@ -42,7 +42,7 @@ public:
     void Ask(HWND ownerWindow);
     // The icon's "Stop keeping every snapshot", unless a policy keeps them.
     void StopKeeping();
-    bool CanStopKeeping() const { return m_setByPolicy.count(kKeepSetting) == 0; }
+    bool CanStopKeeping() const { return !m_setByPolicy.Sets(Setting::KeepEverySnapshot); }
 
 private:
     // Stores `stored` and applies `run`.
@@ -51,7 +51,7 @@ private:
     void SaveAs(const SavingChoice& saving) override;
     void ShowEachSnapshotToo(bool alsoShow) override;
     void CopyEachSnapshot(bool copy) override;
-    void ShowSaving(const std::string& folder, bool quiet) override;
+    void ShowSaving(const std::string& folder, bool notifyFailuresOnly) override;
     void MakeFolder(const std::string& folder) override;
     void EndRun() override;
 

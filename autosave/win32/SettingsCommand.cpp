@@ -43,19 +43,20 @@ int OpenSettings(SettingsStore& store, const AutosaveSettings& stored,
     }
     AutosaveSettings current = stored;
     current.folder = SnapshotFolderOf(stored, store.DefaultFolder());
-    if (setByPolicy.count(kKeepSetting) == 0) {
-        current.keep = store.Keeping();
+    if (!setByPolicy.Sets(Setting::KeepEverySnapshot)) {
+        current.keepEverySnapshot = store.Keeping();
     }
     const std::optional<AutosaveSettings> chosen = AskSettings(nullptr, current, setByPolicy);
     if (!chosen) {
         return kExitOk;
     }
-    if (const std::string refused = StoreSettings(store, *chosen, current.keep, setByPolicy);
+    if (const std::string refused =
+            StoreSettings(store, *chosen, current.keepEverySnapshot, setByPolicy);
         !refused.empty()) {
         Tell(IDS_NOT_STORED, "the settings were not stored: " + refused);
         return kExitFailed;
     }
-    if (chosen->keep && !Running()) {
+    if (chosen->keepEverySnapshot && !Running()) {
         if (const std::optional<SystemFailure> failed = StartDetached(RunCommandLine())) {
             Tell(IDS_CANT_START, LogWords(*failed));
             return kExitFailed;

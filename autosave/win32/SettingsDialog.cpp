@@ -3,76 +3,77 @@
 #include <objbase.h>
 #include <shobjidl.h>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "AutosaveStrings.h"
 #include "FittedText.h"
 #include "LocalClock.h"
+#include "SettingsBinding.h"
 #include "SettingsDialogIds.h"
 #include "SettingsForm.h"
-#include "SettingsTable.h"
 #include "base/win32/ComPointer.h"
+#include "base/win32/Handles.h"
 #include "base/win32/ResourceString.h"
 #include "base/win32/WideText.h"
 #include "framework/Dialog.h"
-#include "framework/Window.h"
 
 namespace {
 
-// The format box's entries, in its order.
-constexpr ImageFileFormat kFormats[] = {ImageFileFormat::png, ImageFileFormat::jpg,
-                                        ImageFileFormat::bmp};
-constexpr UINT kFormatNames[] = {IDS_FORMAT_PNG, IDS_FORMAT_JPEG, IDS_FORMAT_BMP};
+using Reason = SettingRefusal::Reason;
 
-// Why a name pattern can't name files, in the user's language.
-std::string NameWords(const SettingRefusal& refusal) {
-    using Reason = SettingRefusal::Reason;
-    switch (refusal.reason) {
-        case Reason::kNameNoField:
-            return ResourceText(IDS_NAME_NO_FIELD, refusal.arguments);
-        case Reason::kNameControlCharacter:
-            return ResourceString(IDS_NAME_CONTROL);
-        case Reason::kNameForbiddenCharacter:
-            return ResourceText(IDS_NAME_FORBIDDEN, refusal.arguments);
-        case Reason::kNameEmpty:
-            return ResourceString(IDS_NAME_EMPTY);
-        case Reason::kNameEndsInDotOrSpace:
-            return ResourceString(IDS_NAME_DOT_OR_SPACE);
-        case Reason::kNameDeviceName:
-            return ResourceText(IDS_NAME_DEVICE, refusal.arguments);
-        case Reason::kNameTooLong:
-            return ResourceText(IDS_NAME_TOO_LONG, refusal.arguments);
-        default:
-            return NamePatternWords(refusal);
+// The list box's words for each choice's text.
+const struct {
+    const char* choice;
+    UINT words;
+} kChoiceWords[] = {{"png", IDS_FORMAT_PNG}, {"jpg", IDS_FORMAT_JPEG}, {"bmp", IDS_FORMAT_BMP}};
+
+// The window's words for a problem of its controls, in the user's language.
+std::string ProblemWords(const FormProblem& problem) {
+    if (!problem.refusal) {
+        return ResourceString(IDS_CHOOSE_A_FOLDER);
     }
-}
-
-// Why the folder can't be used, in the user's language.
-std::string FolderWords(const SettingRefusal& refusal) {
-    using Reason = SettingRefusal::Reason;
+    const SettingRefusal& refusal = *problem.refusal;
+    // A name's refusal, as the folder's or the name pattern's.
+    const auto named = [&problem](const std::string& words) {
+        return ResourceText(
+            problem.setting == Setting::Folder ? IDS_FOLDER_CANT_BE_USED : IDS_NAME_CANT_NAME,
+            {words});
+    };
     switch (refusal.reason) {
         case Reason::kFolderNotFullPath:
             return ResourceText(IDS_FOLDER_NOT_FULL, refusal.arguments);
         case Reason::kFolderTooLong:
             return ResourceText(IDS_FOLDER_TOO_LONG, refusal.arguments);
-        default:
-            return ResourceText(IDS_FOLDER_CANT_BE_USED, {NameWords(refusal)});
-    }
-}
-
-// The fields' problem, in the user's language.
-std::string ProblemWords(const FormProblem& problem) {
-    switch (problem.field) {
-        case FormProblem::Field::kFolder:
-            return problem.refusal ? FolderWords(*problem.refusal)
-                                   : ResourceString(IDS_CHOOSE_A_FOLDER);
-        case FormProblem::Field::kNamePattern:
-            if (problem.refusal->reason == SettingRefusal::Reason::kPathTooLong) {
-                return ResourceText(IDS_PATH_TOO_LONG, problem.refusal->arguments);
-            }
-            return ResourceText(IDS_NAME_CANT_NAME, {NameWords(*problem.refusal)});
-        case FormProblem::Field::kQuality:
+        case Reason::kPathTooLong:
+            return ResourceText(IDS_PATH_TOO_LONG, refusal.arguments);
+        case Reason::kQualityNotANumber:
+        case Reason::kQualityOutOfRange:
             return ResourceString(IDS_QUALITY_RANGE);
+        case Reason::kNameNoField:
+            return named(ResourceText(IDS_NAME_NO_FIELD, refusal.arguments));
+        case Reason::kNameControlCharacter:
+            return named(ResourceString(IDS_NAME_CONTROL));
+        case Reason::kNameForbiddenCharacter:
+            return named(ResourceText(IDS_NAME_FORBIDDEN, refusal.arguments));
+        case Reason::kNameEmpty:
+            return named(ResourceString(IDS_NAME_EMPTY));
+        case Reason::kNameEndsInDotOrSpace:
+            return named(ResourceString(IDS_NAME_DOT_OR_SPACE));
+        case Reason::kNameDeviceName:
+            return named(ResourceText(IDS_NAME_DEVICE, refusal.arguments));
+        case Reason::kNameTooLong:
+            return named(ResourceText(IDS_NAME_TOO_LONG, refusal.arguments));
+        // The window's controls give none of these: a list box's format, a
+        // check box's switch, no stored value, no policy's folder.
+        case Reason::kFormatUnknown:
+        case Reason::kSwitchNotZeroOrOne:
+        case Reason::kSwitchNotOnOrOff:
+        case Reason::kFolderVariableNotSet:
+        case Reason::kFolderRefusedByWindows:
+        case Reason::kStoredAsAnotherKind:
+            return {};
     }
     return {};
 }
@@ -87,6 +88,54 @@ std::string ItemText(HWND dialog, int id) {
 void SetItemText(HWND dialog, int id, const std::string& text) {
     SetDlgItemTextW(dialog, id, WideFromUtf8(text).c_str());
 }
+
+// The settings window's controls, as the rows' binding sees them.
+class DialogControls : public FormControls {
+public:
+    explicit DialogControls(HWND dialog) : m_dialog(dialog) {}
+
+    std::string Text(int id) const override { return ItemText(m_dialog, id); }
+    void SetText(int id, const std::string& text) override { SetItemText(m_dialog, id, text); }
+    bool Checked(int id) const override { return IsDlgButtonChecked(m_dialog, id) == BST_CHECKED; }
+    void SetChecked(int id, bool checked) override {
+        CheckDlgButton(m_dialog, id, checked ? BST_CHECKED : BST_UNCHECKED);
+    }
+    void AddChoice(int id, const std::string& choice) override {
+        std::string words = choice;
+        for (const auto& known : kChoiceWords) {
+            if (choice == known.choice) {
+                words = ResourceString(known.words);
+            }
+        }
+        SendDlgItemMessageW(m_dialog, id, CB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(WideFromUtf8(words).c_str()));
+        m_choices[id].push_back(choice);
+    }
+    void Choose(int id, const std::string& choice) override {
+        const std::vector<std::string>& choices = m_choices[id];
+        const auto found = std::find(choices.begin(), choices.end(), choice);
+        if (found != choices.end()) {
+            SendDlgItemMessageW(m_dialog, id, CB_SETCURSEL,
+                                static_cast<WPARAM>(found - choices.begin()), 0);
+        }
+    }
+    std::string Chosen(int id) const override {
+        const LRESULT chosen = SendDlgItemMessageW(m_dialog, id, CB_GETCURSEL, 0, 0);
+        const auto choices = m_choices.find(id);
+        if (chosen < 0 || choices == m_choices.end() ||
+            static_cast<size_t>(chosen) >= choices->second.size()) {
+            return {};
+        }
+        return choices->second[static_cast<size_t>(chosen)];
+    }
+    void Enable(int id, bool enabled) override {
+        EnableWindow(GetDlgItem(m_dialog, id), enabled ? TRUE : FALSE);
+    }
+
+private:
+    HWND m_dialog;
+    std::map<int, std::vector<std::string>> m_choices;
+};
 
 // The folder the user picks, starting at `start`; nothing on Cancel.
 std::optional<std::string> PickFolder(HWND ownerWindow, const std::string& start) {
@@ -109,162 +158,72 @@ std::optional<std::string> PickFolder(HWND ownerWindow, const std::string& start
         return std::nullopt;
     }
     ComPointer<IShellItem> picked;
-    wchar_t* path = nullptr;
+    UniqueCoTaskText path;
     if (FAILED(picker->GetResult(picked.Put())) ||
-        FAILED(picked->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+        FAILED(picked->GetDisplayName(SIGDN_FILESYSPATH, &path.Put()))) {
         return std::nullopt;
     }
-    const std::string chosen = Utf8FromWide(path);
-    CoTaskMemFree(path);
-    return chosen;
+    return Utf8FromWide(path.Get());
 }
 
-// The controls of each setting, which a policy's value disables.
-struct SettingControls {
-    const char* setting;
-    int controls[2];
-};
-const SettingControls kSettingControls[] = {
-    {kKeepSetting, {IDC_SETTINGS_KEEP, 0}},
-    {kFolderSetting, {IDC_SETTINGS_FOLDER, IDC_SETTINGS_BROWSE}},
-    {kFormatSetting, {IDC_SETTINGS_FORMAT, 0}},
-    {kQualitySetting, {IDC_SETTINGS_QUALITY, IDC_SETTINGS_QUALITY_LABEL}},
-    {kNamePatternSetting, {IDC_SETTINGS_NAME, 0}},
-    {kFailuresOnlySetting, {IDC_SETTINGS_NOTIFY_ALL, IDC_SETTINGS_NOTIFY_FAILURES}},
-    {kAlsoShowSetting, {IDC_SETTINGS_ALSO_SHOW, 0}},
-    {kCopySetting, {IDC_SETTINGS_COPY, 0}},
-};
-
-class SettingsDialog {
+class SettingsDialog : public CDialog {
 public:
-    SettingsDialog(const AutosaveSettings& current, const PolicySet& setByPolicy)
-        : m_current(current), m_setByPolicy(setByPolicy) {}
+    SettingsDialog(HWND ownerWindow, const AutosaveSettings& current, const PolicySet& setByPolicy)
+        : CDialog(IDD_AUTOSAVE_SETTINGS, ownerWindow),
+          m_current(current),
+          m_setByPolicy(setByPolicy) {}
 
-    std::optional<AutosaveSettings> Ask(HWND ownerWindow) {
-        const INT_PTR ended =
-            DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_AUTOSAVE_SETTINGS),
-                            ownerWindow, &SettingsDialog::Proc, reinterpret_cast<LPARAM>(this));
-        if (ended == -1) {
-            LogWin32Failure("DialogBoxParamW (the settings window)", GetLastError());
-        }
-        return ended == IDOK ? m_chosen : std::nullopt;
-    }
+    std::optional<AutosaveSettings> Ask() { return DoModal() == IDOK ? m_chosen : std::nullopt; }
 
 private:
-    static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_INITDIALOG) {
-            SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        }
-        auto* self = reinterpret_cast<SettingsDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-        if (self == nullptr) {
-            return FALSE;
-        }
-        switch (message) {
-            case WM_INITDIALOG:
-                self->m_dialog = dialog;
-                SetWindowTextW(dialog, SettingsTitle().c_str());
-                self->Fill();
-                CenterOver(dialog, GetWindow(dialog, GW_OWNER));
-                SetForegroundWindow(dialog);
-                return TRUE;
-            case WM_COMMAND:
-                return self->OnCommand(LOWORD(wParam), HIWORD(wParam));
-            default:
-                return FALSE;
-        }
-    }
-
-    void Fill() {
-        const AutosaveSettings& options = m_current;
-        CheckDlgButton(m_dialog, IDC_SETTINGS_KEEP, options.keep ? BST_CHECKED : BST_UNCHECKED);
-        SetItemText(m_dialog, IDC_SETTINGS_FOLDER, options.folder);
-        const HWND formats = GetDlgItem(m_dialog, IDC_SETTINGS_FORMAT);
-        for (size_t i = 0; i < std::size(kFormats); ++i) {
-            const std::wstring name = WideFromUtf8(ResourceString(kFormatNames[i]));
-            SendMessageW(formats, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-            if (kFormats[i] == options.format) {
-                SendMessageW(formats, CB_SETCURSEL, i, 0);
-            }
-        }
-        SendDlgItemMessageW(m_dialog, IDC_SETTINGS_QUALITY, EM_SETLIMITTEXT, 3, 0);
-        SetItemText(m_dialog, IDC_SETTINGS_QUALITY, std::to_string(options.quality));
-        SetItemText(m_dialog, IDC_SETTINGS_NAME, options.name);
-        CheckRadioButton(m_dialog, IDC_SETTINGS_NOTIFY_ALL, IDC_SETTINGS_NOTIFY_FAILURES,
-                         options.quiet ? IDC_SETTINGS_NOTIFY_FAILURES : IDC_SETTINGS_NOTIFY_ALL);
-        CheckDlgButton(m_dialog, IDC_SETTINGS_ALSO_SHOW,
-                       options.alsoShow ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(m_dialog, IDC_SETTINGS_COPY, options.copy ? BST_CHECKED : BST_UNCHECKED);
-        for (const SettingControls& setting : kSettingControls) {
-            for (const int control : setting.controls) {
-                if (control != 0 && m_setByPolicy.count(setting.setting) != 0) {
-                    EnableWindow(GetDlgItem(m_dialog, control), FALSE);
-                }
-            }
-        }
-        ShowWindow(GetDlgItem(m_dialog, IDC_SETTINGS_POLICY),
-                   m_setByPolicy.empty() ? SW_HIDE : SW_SHOW);
+    BOOL OnInitDialog() override {
+        m_controls.emplace(m_hWnd);
+        SetWindowTextW(m_hWnd, SettingsTitle().c_str());
+        SendDlgItemMessageW(m_hWnd, IDC_SETTINGS_QUALITY, EM_SETLIMITTEXT, 3, 0);
+        FillForm(*m_controls, m_current);
+        ShowWindow(GetDlgItem(m_hWnd, IDC_SETTINGS_POLICY),
+                   m_setByPolicy.Empty() ? SW_HIDE : SW_SHOW);
         Check();
+        SetForegroundWindow(m_hWnd);
+        return TRUE;
     }
 
-    INT_PTR OnCommand(int id, int notification) {
+    BOOL OnCommand(int id, int notification) override {
         switch (id) {
             case IDOK:
                 if (Check()) {
-                    EndDialog(m_dialog, IDOK);
+                    EndDialog(IDOK);
                 }
                 return TRUE;
             case IDCANCEL:
-                EndDialog(m_dialog, IDCANCEL);
+                EndDialog(IDCANCEL);
                 return TRUE;
             case IDC_SETTINGS_BROWSE:
                 Browse();
                 return TRUE;
-            case IDC_SETTINGS_FOLDER:
-            case IDC_SETTINGS_QUALITY:
-            case IDC_SETTINGS_NAME:
-                if (notification == EN_CHANGE) {
-                    Check();
-                }
-                return TRUE;
-            case IDC_SETTINGS_FORMAT:
-                if (notification == CBN_SELCHANGE) {
-                    Check();
-                }
-                return TRUE;
-            default:
-                return FALSE;
         }
+        // A control whose text or choice changed, checked as it stands.
+        if (notification == EN_CHANGE || notification == CBN_SELCHANGE ||
+            notification == BN_CLICKED) {
+            if (RowOfControl(id) != nullptr) {
+                Check();
+                return TRUE;
+            }
+        }
+        return FALSE;
     }
 
     void Browse() {
         if (const std::optional<std::string> folder =
-                PickFolder(m_dialog, ItemText(m_dialog, IDC_SETTINGS_FOLDER))) {
-            SetItemText(m_dialog, IDC_SETTINGS_FOLDER, *folder);
+                PickFolder(m_hWnd, ItemText(m_hWnd, IDC_SETTINGS_FOLDER))) {
+            SetItemText(m_hWnd, IDC_SETTINGS_FOLDER, *folder);
         }
-    }
-
-    SettingsFormFields Fields() const {
-        SettingsFormFields fields;
-        fields.folder = ItemText(m_dialog, IDC_SETTINGS_FOLDER);
-        const LRESULT format =
-            SendDlgItemMessageW(m_dialog, IDC_SETTINGS_FORMAT, CB_GETCURSEL, 0, 0);
-        if (format >= 0 && static_cast<size_t>(format) < std::size(kFormats)) {
-            fields.format = kFormats[format];
-        }
-        fields.quality = ItemText(m_dialog, IDC_SETTINGS_QUALITY);
-        fields.namePattern = ItemText(m_dialog, IDC_SETTINGS_NAME);
-        fields.failuresOnly =
-            IsDlgButtonChecked(m_dialog, IDC_SETTINGS_NOTIFY_FAILURES) == BST_CHECKED;
-        fields.alsoShow = IsDlgButtonChecked(m_dialog, IDC_SETTINGS_ALSO_SHOW) == BST_CHECKED;
-        fields.keep = IsDlgButtonChecked(m_dialog, IDC_SETTINGS_KEEP) == BST_CHECKED;
-        fields.copy = IsDlgButtonChecked(m_dialog, IDC_SETTINGS_COPY) == BST_CHECKED;
-        return fields;
     }
 
     // The problem in words that show whole below the fields: its argument
     // cut in the middle where it is too long.
     std::wstring FittedProblem(FormProblem problem) const {
-        const HWND line = GetDlgItem(m_dialog, IDC_SETTINGS_NEXT_NAME);
+        const HWND line = GetDlgItem(m_hWnd, IDC_SETTINGS_NEXT_NAME);
         if (!problem.refusal || problem.refusal->arguments.empty()) {
             return WideFromUtf8(ProblemWords(problem));
         }
@@ -279,26 +238,23 @@ private:
     }
 
     // Shows the next name or what can't be used, and enables OK when the
-    // fields can be; true then, with the choice in hand.
+    // controls can be used; true then, with the choice in hand.
     bool Check() {
-        const SettingsFormFields fields = Fields();
-        const bool jpeg = fields.format == ImageFileFormat::jpg;
-        const bool quality = jpeg && m_setByPolicy.count(kQualitySetting) == 0;
-        EnableWindow(GetDlgItem(m_dialog, IDC_SETTINGS_QUALITY_LABEL), quality);
-        EnableWindow(GetDlgItem(m_dialog, IDC_SETTINGS_QUALITY), quality);
-        const SettingsFormCheck check = CheckSettingsForm(fields, LocalTimeNow());
+        const SettingTexts texts = ReadForm(*m_controls);
+        EnableControls(*m_controls, texts, m_setByPolicy);
+        const SettingsFormCheck check = CheckSettingsForm(texts, LocalTimeNow());
         SetDlgItemTextW(
-            m_dialog, IDC_SETTINGS_NEXT_NAME,
-            check.options ? WideFromUtf8(ResourceText(IDS_NEXT_SNAPSHOT, {check.nextName})).c_str()
-                          : FittedProblem(*check.why).c_str());
-        EnableWindow(GetDlgItem(m_dialog, IDOK), check.options.has_value());
-        m_chosen = check.options;
+            m_hWnd, IDC_SETTINGS_NEXT_NAME,
+            check.settings ? WideFromUtf8(ResourceText(IDS_NEXT_SNAPSHOT, {check.nextName})).c_str()
+                           : FittedProblem(*check.problem).c_str());
+        EnableWindow(GetDlgItem(m_hWnd, IDOK), check.settings.has_value());
+        m_chosen = check.settings;
         return m_chosen.has_value();
     }
 
     const AutosaveSettings m_current;
     const PolicySet m_setByPolicy;
-    HWND m_dialog = nullptr;
+    std::optional<DialogControls> m_controls;
     std::optional<AutosaveSettings> m_chosen;
 };
 
@@ -306,7 +262,7 @@ private:
 
 std::optional<AutosaveSettings> AskSettings(HWND ownerWindow, const AutosaveSettings& current,
                                             const PolicySet& setByPolicy) {
-    return SettingsDialog(current, setByPolicy).Ask(ownerWindow);
+    return SettingsDialog(ownerWindow, current, setByPolicy).Ask();
 }
 
 std::wstring SettingsTitle() {

@@ -85,10 +85,10 @@ TrayIcon::~TrayIcon() {
     m_thread.join();
 }
 
-void TrayIcon::ChangeSaving(const std::string& folder, bool quiet) {
+void TrayIcon::ChangeSaving(const std::string& folder, bool notifyFailuresOnly) {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_saving = Saving{folder, quiet};
+        m_saving = Saving{folder, notifyFailuresOnly};
     }
     PostMessageW(m_window, kSavingMessage, 0, 0);
 }
@@ -104,7 +104,7 @@ void TrayIcon::ShowSaving() {
         return;
     }
     m_folder = saving->folder;
-    m_board.SetQuiet(saving->quiet);
+    m_board.SetNotifyFailuresOnly(saving->notifyFailuresOnly);
     NOTIFYICONDATAW data = StateData(NIF_TIP);
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }

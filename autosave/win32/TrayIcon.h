@@ -60,7 +60,7 @@ public:
 
     // The folder the tooltip names, and whether only failures are told; any
     // thread, applied on the icon's.
-    void ChangeSaving(const std::string& folder, bool quiet);
+    void ChangeSaving(const std::string& folder, bool notifyFailuresOnly);
     // The icon's hidden window, which owns what the auto-saver puts on the
     // clipboard.
     HWND Window() const { return m_window; }
@@ -78,7 +78,7 @@ private:
 
     struct Saving {
         std::string folder;
-        bool quiet;
+        bool notifyFailuresOnly;
     };
 
     void RunWindow(HANDLE created);

@@ -95,13 +95,13 @@ void RunClient(const AutosaveSettings& settings, const PolicySet& setByPolicy, S
 // Whether this start keeps every snapshot: an administrator's policy
 // decides where it sets the switch, the user's opt-out elsewhere.
 bool MayServe(const AutosaveSettings& settings, const PolicySet& setByPolicy, LogFile& log) {
-    if (setByPolicy.count(kKeepSetting) != 0) {
-        if (!settings.keep) {
+    if (setByPolicy.Sets(Setting::KeepEverySnapshot)) {
+        if (!settings.keepEverySnapshot) {
             log.Line(
                 "not started: your administrator's policy turns keeping every snapshot off "
                 "(SOFTWARE\\Policies\\Kelvaro\\KeepEverySnapshot)");
         }
-        return settings.keep;
+        return settings.keepEverySnapshot;
     }
     if (AutosaveOptedOut()) {
         log.Line(
@@ -142,7 +142,7 @@ int Serve(const AutosaveSettings& settings, const PolicySet& setByPolicy, Settin
 int Main(int argc, char** argv) {
     ConnectToConsole();
     SetFailureSink([](const std::string& line) { AutosaveLog().Line(line); });
-    ToolCommandLine line("kelvaro-autosave", kAutosaveUsage);
+    ToolCommandLine line("kelvaro-autosave", AutosaveUsage());
     AutosaveCommand command;
     DefineAutosaveOptions(line, command, &AbsoluteFolder);
     if (const std::optional<int> answered = line.Parse(argc, argv)) {
@@ -172,7 +172,7 @@ int Main(int argc, char** argv) {
         case AutosaveCommand::Mode::kLogonByPolicy:
             // The installer's Run value for everyone: quiet unless a policy
             // keeps every snapshot.
-            if (setByPolicy.count(kKeepSetting) == 0 || !settings.keep) {
+            if (!setByPolicy.Sets(Setting::KeepEverySnapshot) || !settings.keepEverySnapshot) {
                 return kExitOk;
             }
             break;

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "AutosaveCommandLine.h"
+#include "FakeSettingsStore.h"
 #include "RawSnapshotSaver.h"
 #include "SettingsApply.h"
+#include "SettingsBinding.h"
+#include "SettingsDialogIds.h"
 #include "SettingsForm.h"
 #include "SettingsStore.h"
 #include "SettingsTable.h"
@@ -23,66 +26,15 @@ namespace {
 
 using Reason = SettingRefusal::Reason;
 
-class Store : public SettingsStore {
-public:
-    StoredValue Value(const char* name) const override {
-        const auto it = values.find(name);
-        return it == values.end() ? StoredValue() : it->second;
-    }
-    std::string SetText(const char* name, const std::string& value) override {
-        writes.push_back(std::string(name) + "=" + value);
-        values[name] = Text(value);
-        return refusal;
-    }
-    std::string SetNumber(const char* name, uint32_t value) override {
-        writes.push_back(std::string(name) + "=" + std::to_string(value));
-        values[name] = Number(value);
-        return refusal;
-    }
-    bool Keeping() const override { return runValue; }
-    std::string SetKeeping(bool keep) override {
-        writes.push_back(std::string("keep=") + (keep ? "on" : "off"));
-        if (refusal.empty()) {
-            runValue = keep;
-        }
-        return refusal;
-    }
-    std::string DefaultFolder() const override { return kDefaultFolder; }
-    std::string FolderRefusal(const std::string& folder) const override {
-        const auto it = refusedFolders.find(folder);
-        return it == refusedFolders.end() ? std::string() : it->second;
-    }
-
-    static StoredValue Text(const std::string& text) {
-        StoredValue value;
-        value.kind = StoredValue::Kind::kText;
-        value.text = text;
-        return value;
-    }
-    static StoredValue Number(uint32_t number) {
-        StoredValue value;
-        value.kind = StoredValue::Kind::kNumber;
-        value.number = number;
-        return value;
-    }
-
-    static constexpr char kDefaultFolder[] = "C:\\Users\\ann\\Pictures\\Kelvaro";
-    std::map<std::string, StoredValue> values;
-    std::vector<std::string> writes;
-    std::string refusal;
-    bool runValue = false;
-    // Windows' refusal of a folder, by the folder.
-    std::map<std::string, std::string> refusedFolders;
-};
-
 // What one reader made of a text: the settings, or that it refused.
 struct Read {
     std::optional<AutosaveSettings> settings;
 };
 
-Read FromStore(const char* name, const std::string& text) {
-    Store store;
-    const SettingRow& row = SettingRowOf(name);
+Read FromStore(Setting setting, const std::string& text) {
+    FakeSettingsStore store;
+    const SettingRow& row = RowOf(setting);
+    const char* name = row.name;
     if (row.kind == StoredKind::kNumber) {
         // A stored number is digits that fit 32 bits; no other text can
         // be stored as one.
@@ -91,9 +43,9 @@ Read FromStore(const char* name, const std::string& text) {
             std::stoull(text) > UINT32_MAX) {
             return {};
         }
-        store.values[name] = Store::Number(static_cast<uint32_t>(std::stoull(text)));
+        store.values[name] = FakeSettingsStore::Number(static_cast<uint32_t>(std::stoull(text)));
     } else {
-        store.values[name] = Store::Text(text);
+        store.values[name] = FakeSettingsStore::Text(text);
     }
     std::vector<std::string> problems;
     const AutosaveSettings settings = ReadSettings(store, problems);
@@ -101,7 +53,7 @@ Read FromStore(const char* name, const std::string& text) {
 }
 
 Read FromCommandLine(const char* option, const std::string& text) {
-    ToolCommandLine line("kelvaro-autosave", kAutosaveUsage);
+    ToolCommandLine line("kelvaro-autosave", AutosaveUsage());
     AutosaveCommand command;
     DefineAutosaveOptions(line, command, [](const std::string& folder) { return folder; });
     std::vector<std::string> words = {"kelvaro-autosave", option, text};
@@ -115,17 +67,15 @@ Read FromCommandLine(const char* option, const std::string& text) {
     return {WithGiven(AutosaveSettings(), command)};
 }
 
-Read FromWindow(SettingsFormFields fields) {
-    const SettingsFormCheck check = CheckSettingsForm(fields, {2026, 12, 17, 12, 0, 1});
-    return {check.options};
+Read FromWindow(const SettingTexts& texts) {
+    const SettingsFormCheck check = CheckSettingsForm(texts, {2026, 12, 17, 12, 0, 1});
+    return {check.settings};
 }
 
-SettingsFormFields Usable() {
-    SettingsFormFields fields;
-    fields.folder = "C:\\Snaps";
-    fields.namePattern = kDefaultNamePattern;
-    fields.quality = "95";
-    return fields;
+SettingTexts Usable() {
+    SettingTexts texts = TextsOf(AutosaveSettings());
+    texts[Setting::Folder] = "C:\\Snaps";
+    return texts;
 }
 
 }  // namespace
@@ -133,15 +83,16 @@ SettingsFormFields Usable() {
 TEST(SettingsTable, EachRowsDefaultIsTheSettingsDefault) {
     AutosaveSettings parsed;
     parsed.folder = "X:\\elsewhere";
-    parsed.quality = 1;
+    parsed.jpegQuality = 1;
     for (const SettingRow& row : kSettingRows) {
         EXPECT_FALSE(row.parse(row.defaultText, parsed)) << row.name;
         EXPECT_EQ(row.text(AutosaveSettings()), row.defaultText) << row.name;
     }
     const AutosaveSettings defaults;
     EXPECT_EQ(parsed.folder, defaults.folder);
-    EXPECT_EQ(parsed.quality, defaults.quality);
-    EXPECT_EQ(parsed.name, defaults.name);
+    EXPECT_EQ(parsed.jpegQuality, defaults.jpegQuality);
+    EXPECT_EQ(parsed.namePattern, defaults.namePattern);
+    EXPECT_EQ(defaults.jpegQuality, kDefaultJpegQuality) << "the pictures' own default";
 }
 
 TEST(SettingsTable, TheFolderIsTakenAndRefusedAlikeByItsThreeReaders) {
@@ -157,9 +108,9 @@ TEST(SettingsTable, TheFolderIsTakenAndRefusedAlikeByItsThreeReaders) {
         {"C:\\a|b", false},
     };
     for (const Row& row : rows) {
-        SettingsFormFields fields = Usable();
-        fields.folder = row.text;
-        const Read read[] = {FromStore(kFolderSetting, row.text),
+        SettingTexts fields = Usable();
+        fields[Setting::Folder] = row.text;
+        const Read read[] = {FromStore(Setting::Folder, row.text),
                              FromCommandLine("--folder", row.text), FromWindow(fields)};
         for (const Read& r : read) {
             EXPECT_EQ(r.settings.has_value(), row.taken) << row.text;
@@ -178,16 +129,16 @@ TEST(SettingsTable, TheJpegQualityIsTakenAndRefusedAlikeByItsThreeReaders) {
     const Row rows[] = {{"1", 1},           {"95", 95}, {"100", 100}, {"0", {}},  {"101", {}},
                         {"4294967295", {}}, {"9x", {}}, {"", {}},     {"-5", {}}, {" 90", {}}};
     for (const Row& row : rows) {
-        SettingsFormFields fields = Usable();
-        fields.format = ImageFileFormat::jpg;
-        fields.quality = row.text;
-        const Read read[] = {FromStore(kQualitySetting, row.text),
+        SettingTexts fields = Usable();
+        fields[Setting::Format] = "jpg";
+        fields[Setting::JpegQuality] = row.text;
+        const Read read[] = {FromStore(Setting::JpegQuality, row.text),
                              FromCommandLine("--quality", row.text), FromWindow(fields)};
         for (size_t reader = 0; reader < std::size(read); ++reader) {
             ASSERT_EQ(read[reader].settings.has_value(), row.quality.has_value())
                 << "reader " << reader << ": '" << row.text << "'";
             if (row.quality) {
-                EXPECT_EQ(read[reader].settings->quality, *row.quality);
+                EXPECT_EQ(read[reader].settings->jpegQuality, *row.quality);
             }
         }
     }
@@ -209,14 +160,14 @@ TEST(SettingsTable, TheNamePatternIsTakenAndRefusedAlikeByItsThreeReaders) {
                 {std::string(kLongestBaseName + 1, 'n'), false},
                 {"", false}};
     for (const auto& row : rows) {
-        SettingsFormFields fields = Usable();
-        fields.namePattern = row.text;
-        const Read read[] = {FromStore(kNamePatternSetting, row.text),
+        SettingTexts fields = Usable();
+        fields[Setting::NamePattern] = row.text;
+        const Read read[] = {FromStore(Setting::NamePattern, row.text),
                              FromCommandLine("--name", row.text), FromWindow(fields)};
         for (const Read& r : read) {
             EXPECT_EQ(r.settings.has_value(), row.taken) << row.text;
             if (r.settings) {
-                EXPECT_EQ(r.settings->name, row.text);
+                EXPECT_EQ(r.settings->namePattern, row.text);
             }
         }
     }
@@ -236,7 +187,7 @@ TEST(SettingsTable, TheFormatIsTakenAndRefusedAlikeByTheStoreAndTheCommandLine) 
                 {"", {}}};
     for (const auto& row : rows) {
         // The window offers the formats in a list: nothing to type.
-        const Read read[] = {FromStore(kFormatSetting, row.text),
+        const Read read[] = {FromStore(Setting::Format, row.text),
                              FromCommandLine("--format", row.text)};
         for (const Read& r : read) {
             ASSERT_EQ(r.settings.has_value(), row.format.has_value()) << row.text;
@@ -259,30 +210,32 @@ TEST(SettingsTable, AValueStoredAsAnotherKindIsNamedAndItsDefaultUsed) {
     multi.kind = StoredValue::Kind::kOther;
     multi.typeName = "a list of texts (REG_MULTI_SZ)";
     const Case cases[] = {
-        {kQualitySetting, Store::Text("90"),
+        {Name(Setting::JpegQuality), FakeSettingsStore::Text("90"),
          "the setting JpegQuality is stored as text (REG_SZ), not as a number (REG_DWORD); "
          "using 95"},
-        {kFailuresOnlySetting, Store::Text("1"),
+        {Name(Setting::NotifyFailuresOnly), FakeSettingsStore::Text("1"),
          "the setting NotifyFailuresOnly is stored as text"},
-        {kAlsoShowSetting, Store::Text("1"), "the setting AlsoShow is stored as text"},
-        {kFolderSetting, Store::Number(3),
+        {Name(Setting::AlsoShow), FakeSettingsStore::Text("1"),
+         "the setting AlsoShow is stored as text"},
+        {Name(Setting::Folder), FakeSettingsStore::Number(3),
          "the setting Folder is stored as a number (REG_DWORD), not as text (REG_SZ); using the "
          "Pictures folder's Kelvaro folder"},
-        {kFormatSetting, multi, "the setting Format is stored as a list of texts (REG_MULTI_SZ)"},
-        {kNamePatternSetting, multi, "the setting NamePattern is stored as a list of texts"},
+        {Name(Setting::Format), multi,
+         "the setting Format is stored as a list of texts (REG_MULTI_SZ)"},
+        {Name(Setting::NamePattern), multi, "the setting NamePattern is stored as a list of texts"},
     };
     for (const Case& c : cases) {
-        Store store;
+        FakeSettingsStore store;
         store.values[c.name] = c.value;
         std::vector<std::string> problems;
         const AutosaveSettings read = ReadSettings(store, problems);
         ASSERT_EQ(problems.size(), 1u) << c.name;
         EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
         const AutosaveSettings defaults;
-        EXPECT_EQ(read.quality, defaults.quality);
+        EXPECT_EQ(read.jpegQuality, defaults.jpegQuality);
         EXPECT_EQ(read.folder, defaults.folder);
-        EXPECT_EQ(read.name, defaults.name);
-        EXPECT_FALSE(read.quiet || read.alsoShow);
+        EXPECT_EQ(read.namePattern, defaults.namePattern);
+        EXPECT_FALSE(read.notifyFailuresOnly || read.alsoShow);
     }
 }
 
@@ -307,7 +260,7 @@ TEST(SettingsStore, TheOneWriterStoresAChangedChoice) {
          false,
          false,
          false,
-         Store::kDefaultFolder,
+         FakeSettingsStore::kDefaultFolder,
          {"Folder="},
          false},
         {"a store that refuses stops at its first refusal",
@@ -319,14 +272,14 @@ TEST(SettingsStore, TheOneWriterStoresAChangedChoice) {
          false},
     };
     for (const Case& c : cases) {
-        Store store;
+        FakeSettingsStore store;
         store.runValue = c.keptBefore;
         if (c.refuses) {
             store.refusal = "cannot write HKCU\\Software\\Kelvaro\\Folder: Access is denied.";
         }
         AutosaveSettings chosen;
         chosen.folder = c.folder;
-        chosen.keep = c.keptAfter;
+        chosen.keepEverySnapshot = c.keptAfter;
         EXPECT_EQ(StoreSettings(store, chosen, c.keptBefore), store.refusal) << c.what;
         std::vector<std::string> folderAndSwitch;
         for (const std::string& write : store.writes) {
@@ -373,11 +326,11 @@ public:
 TEST(SettingsApply, StartAndChangeReachThePartsAlike) {
     AutosaveSettings settings;
     settings.format = ImageFileFormat::jpg;
-    settings.quality = 80;
-    settings.name = "Desk %H%M";
-    settings.quiet = true;
+    settings.jpegQuality = 80;
+    settings.namePattern = "Desk %H%M";
+    settings.notifyFailuresOnly = true;
     settings.alsoShow = true;
-    settings.keep = true;
+    settings.keepEverySnapshot = true;
 
     Parts atStart;
     Lines startLog;
@@ -399,7 +352,7 @@ TEST(SettingsApply, StartAndChangeReachThePartsAlike) {
 
     // Keeping turned off ends the run; the saving, unchanged, is not told again.
     AutosaveSettings off = settings;
-    off.keep = false;
+    off.keepEverySnapshot = false;
     Parts stopped;
     Lines stopLog;
     ApplySettings(&settings, off, "C:\\P\\Kelvaro", stopped, stopLog);
@@ -430,24 +383,6 @@ TEST(SettingsApply, NoPicturesFolderIsSaidSoByName) {
     EXPECT_EQ(saved.detail.rfind("no snapshot folder", 0), 0u) << saved.detail;
 }
 
-namespace {
-
-class Policy : public PolicyValues {
-public:
-    explicit Policy(std::string where) : m_where(std::move(where)) {}
-    StoredValue Value(const char* name) const override {
-        const auto it = values.find(name);
-        return it == values.end() ? StoredValue() : it->second;
-    }
-    std::string Where() const override { return m_where; }
-    std::map<std::string, StoredValue> values;
-
-private:
-    std::string m_where;
-};
-
-}  // namespace
-
 // Windows' order: the machine's policy, the user's policy, the user's own
 // choice; a policy's value that can't be used is logged and the next source
 // applies.
@@ -461,36 +396,42 @@ TEST(SettingsPolicy, TheMachinesPolicyThenTheUsersThenTheOwnChoice) {
         const char* problem;  // "" for none
     };
     const Case cases[] = {
-        {"the machine's wins", Store::Text("jpg"), Store::Text("bmp"), "jpg", true, ""},
-        {"the user's policy without the machine's", {}, Store::Text("bmp"), "bmp", true, ""},
+        {"the machine's wins", FakeSettingsStore::Text("jpg"), FakeSettingsStore::Text("bmp"),
+         "jpg", true, ""},
+        {"the user's policy without the machine's",
+         {},
+         FakeSettingsStore::Text("bmp"),
+         "bmp",
+         true,
+         ""},
         {"no policy: the own choice", {}, {}, "png", false, ""},
-        {"a bad machine value: the user's policy applies", Store::Text("gif"), Store::Text("bmp"),
-         "bmp", true,
+        {"a bad machine value: the user's policy applies", FakeSettingsStore::Text("gif"),
+         FakeSettingsStore::Text("bmp"), "bmp", true,
          "the policy HKLM\\SOFTWARE\\Policies\\Kelvaro\\Format is 'gif', not png, jpg or bmp; the "
          "next source applies"},
         {"another kind: the own choice applies",
-         Store::Number(1),
+         FakeSettingsStore::Number(1),
          {},
          "png",
          false,
          "the policy HKLM\\SOFTWARE\\Policies\\Kelvaro\\Format is stored as a number"},
     };
     for (const Case& c : cases) {
-        Store own;
-        own.values[kFormatSetting] = Store::Text("png");
-        Policy machine("HKLM\\SOFTWARE\\Policies\\Kelvaro");
-        Policy user("HKCU\\SOFTWARE\\Policies\\Kelvaro");
+        FakeSettingsStore own;
+        own.values[Name(Setting::Format)] = FakeSettingsStore::Text("png");
+        FakePolicy machine("HKLM\\SOFTWARE\\Policies\\Kelvaro");
+        FakePolicy user("HKCU\\SOFTWARE\\Policies\\Kelvaro");
         if (c.machine) {
-            machine.values[kFormatSetting] = *c.machine;
+            machine.values[Name(Setting::Format)] = *c.machine;
         }
         if (c.user) {
-            user.values[kFormatSetting] = *c.user;
+            user.values[Name(Setting::Format)] = *c.user;
         }
         std::vector<std::string> problems;
         PolicySet set;
         const AutosaveSettings read = ReadSettings(own, {&machine, &user}, problems, set);
         EXPECT_EQ(ExtensionOf(read.format), std::string(c.format)) << c.what;
-        EXPECT_EQ(set.count(kFormatSetting) == 1, c.setByPolicy) << c.what;
+        EXPECT_EQ(set.Sets(Setting::Format), c.setByPolicy) << c.what;
         if (*c.problem == '\0') {
             EXPECT_EQ(problems, std::vector<std::string>{}) << c.what;
         } else {
@@ -501,21 +442,21 @@ TEST(SettingsPolicy, TheMachinesPolicyThenTheUsersThenTheOwnChoice) {
 }
 
 TEST(SettingsPolicy, KeepEverySnapshotIsANumberAndTheFolderAnyText) {
-    Store own;
+    FakeSettingsStore own;
     own.runValue = true;
-    Policy machine("HKLM\\SOFTWARE\\Policies\\Kelvaro");
-    machine.values[kKeepSetting] = Store::Number(0);
-    machine.values[kFolderSetting] = Store::Text("\\\\server\\share\\ann");
+    FakePolicy machine("HKLM\\SOFTWARE\\Policies\\Kelvaro");
+    machine.values[Name(Setting::KeepEverySnapshot)] = FakeSettingsStore::Number(0);
+    machine.values[Name(Setting::Folder)] = FakeSettingsStore::Text("\\\\server\\share\\ann");
     std::vector<std::string> problems;
     PolicySet set;
     const AutosaveSettings read = ReadSettings(own, {&machine}, problems, set);
-    EXPECT_FALSE(read.keep) << "the policy's off over the user's Run value";
+    EXPECT_FALSE(read.keepEverySnapshot) << "the policy's off over the user's Run value";
     EXPECT_EQ(read.folder, "\\\\server\\share\\ann");
-    EXPECT_EQ(set, (PolicySet{kFolderSetting, kKeepSetting}));
-    machine.values[kKeepSetting] = Store::Number(2);
+    EXPECT_EQ(set, (PolicySet{Setting::Folder, Setting::KeepEverySnapshot}));
+    machine.values[Name(Setting::KeepEverySnapshot)] = FakeSettingsStore::Number(2);
     problems.clear();
-    set.clear();
-    EXPECT_TRUE(ReadSettings(own, {&machine}, problems, set).keep) << "2 is no switch";
+    set = PolicySet();
+    EXPECT_TRUE(ReadSettings(own, {&machine}, problems, set).keepEverySnapshot) << "2 is no switch";
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("KeepEverySnapshot is 2, not 0 or 1"), std::string::npos);
 }
@@ -523,15 +464,17 @@ TEST(SettingsPolicy, KeepEverySnapshotIsANumberAndTheFolderAnyText) {
 // What a policy set is the policy's: the user's own value of it stays for
 // when the policy goes.
 TEST(SettingsPolicy, TheWriterLeavesWhatAPolicySetAlone) {
-    Store own;
+    FakeSettingsStore own;
     AutosaveSettings chosen;
     chosen.folder = "D:\\Mine";
     chosen.format = ImageFileFormat::jpg;
-    chosen.keep = true;
-    EXPECT_EQ(StoreSettings(own, chosen, false, {kFormatSetting, kKeepSetting}), "");
-    EXPECT_EQ(own.values.count(kFormatSetting), 0u);
+    chosen.keepEverySnapshot = true;
+    EXPECT_EQ(
+        StoreSettings(own, chosen, false, PolicySet{Setting::Format, Setting::KeepEverySnapshot}),
+        "");
+    EXPECT_EQ(own.values.count(Name(Setting::Format)), 0u);
     EXPECT_FALSE(own.runValue);
-    EXPECT_EQ(own.values[kFolderSetting].text, "D:\\Mine");
+    EXPECT_EQ(own.values[Name(Setting::Folder)].text, "D:\\Mine");
 }
 
 // A policy's folder that Windows can't use, by its name or on its disk, is
@@ -553,18 +496,18 @@ TEST(SettingsPolicy, AFolderWindowsCantUseIsLoggedAndTheNextSourceApplies) {
          "'C:\\Windows\\win.ini\\x' can't be used: 'C:\\Windows\\win.ini' is a file, not a folder"},
     };
     for (const auto& c : cases) {
-        Store own;
-        own.values[kFolderSetting] = Store::Text("D:\\Mine");
+        FakeSettingsStore own;
+        own.values[Name(Setting::Folder)] = FakeSettingsStore::Text("D:\\Mine");
         own.refusedFolders["C:\\Windows\\win.ini\\x"] =
             "'C:\\Windows\\win.ini' is a file, not a folder";
-        Policy machine("HKLM\\SOFTWARE\\Policies\\Kelvaro");
-        StoredValue value = Store::Text(c.folder);
+        FakePolicy machine("HKLM\\SOFTWARE\\Policies\\Kelvaro");
+        StoredValue value = FakeSettingsStore::Text(c.folder);
         value.unsetVariable = c.unsetVariable;
-        machine.values[kFolderSetting] = value;
+        machine.values[Name(Setting::Folder)] = value;
         std::vector<std::string> problems;
         PolicySet set;
         EXPECT_EQ(ReadSettings(own, {&machine}, problems, set).folder, "D:\\Mine") << c.folder;
-        EXPECT_EQ(set.count(kFolderSetting), 0u) << c.folder;
+        EXPECT_FALSE(set.Sets(Setting::Folder)) << c.folder;
         ASSERT_EQ(problems.size(), 1u) << c.folder;
         EXPECT_EQ(
             problems[0].rfind(
@@ -578,16 +521,122 @@ TEST(SettingsPolicy, AFolderWindowsCantUseIsLoggedAndTheNextSourceApplies) {
 // The folder and the name pass alone, yet together make paths longer than
 // Windows opens: the window says so under the name.
 TEST(SettingsForm, AFolderAndNameTooLongTogetherAreRefused) {
-    SettingsFormFields fields = Usable();
-    fields.folder = "C:\\" + std::string(200, 'f');
-    fields.namePattern = std::string(40, 'n');
+    SettingTexts fields = Usable();
+    fields[Setting::Folder] = "C:\\" + std::string(200, 'f');
+    fields[Setting::NamePattern] = std::string(40, 'n');
     const SettingsFormCheck check = CheckSettingsForm(fields, {2026, 12, 17, 12, 0, 1});
-    EXPECT_FALSE(check.options);
-    ASSERT_TRUE(check.why);
-    EXPECT_EQ(check.why->field, FormProblem::Field::kNamePattern);
-    EXPECT_EQ(check.problem,
-              "The folder and the name together make paths of 271 characters; Windows opens at "
-              "most 259.");
-    fields.namePattern = std::string(28, 'n');
-    EXPECT_TRUE(CheckSettingsForm(fields, {2026, 12, 17, 12, 0, 1}).options);
+    EXPECT_FALSE(check.settings);
+    ASSERT_TRUE(check.problem && check.problem->refusal);
+    EXPECT_EQ(check.problem->setting, Setting::NamePattern);
+    EXPECT_EQ(check.problem->refusal->reason, Reason::kPathTooLong);
+    EXPECT_EQ(check.problem->refusal->arguments, (std::vector<std::string>{"271", "259"}));
+    fields[Setting::NamePattern] = std::string(28, 'n');
+    EXPECT_TRUE(CheckSettingsForm(fields, {2026, 12, 17, 12, 0, 1}).settings);
+}
+
+namespace {
+
+// The window's controls by id: texts, check marks, list boxes' entries and
+// choices, and which are enabled.
+class Controls : public FormControls {
+public:
+    std::string Text(int id) const override { return At(texts, id); }
+    void SetText(int id, const std::string& text) override { texts[id] = text; }
+    bool Checked(int id) const override { return checked.count(id) != 0 && checked.at(id); }
+    void SetChecked(int id, bool on) override { checked[id] = on; }
+    void AddChoice(int id, const std::string& choice) override { choices[id].push_back(choice); }
+    void Choose(int id, const std::string& choice) override { chosen[id] = choice; }
+    std::string Chosen(int id) const override { return At(chosen, id); }
+    void Enable(int id, bool on) override { enabled[id] = on; }
+
+    std::map<int, std::string> texts;
+    std::map<int, bool> checked;
+    std::map<int, std::vector<std::string>> choices;
+    std::map<int, std::string> chosen;
+    std::map<int, bool> enabled;
+
+private:
+    static std::string At(const std::map<int, std::string>& map, int id) {
+        const auto it = map.find(id);
+        return it == map.end() ? std::string() : it->second;
+    }
+};
+
+}  // namespace
+
+// What the window shows is what it says back, for every setting off its
+// default, and the choice it makes is the settings shown.
+TEST(SettingsBinding, TheControlsSayBackTheSettingsTheyShow) {
+    AutosaveSettings shown;
+    shown.folder = "D:\\Snaps";
+    shown.format = ImageFileFormat::jpg;
+    shown.jpegQuality = 70;
+    shown.namePattern = "Desk %H%M";
+    shown.notifyFailuresOnly = true;
+    shown.alsoShow = true;
+    shown.copyToClipboard = true;
+    shown.keepEverySnapshot = true;
+    for (const SettingRow& row : kSettingRows) {
+        EXPECT_NE(row.text(shown), row.text(AutosaveSettings()))
+            << row.name << " is left as default";
+    }
+    Controls controls;
+    FillForm(controls, shown);
+    EXPECT_EQ(controls.choices[IDC_SETTINGS_FORMAT],
+              (std::vector<std::string>{"png", "jpg", "bmp"}));
+    EXPECT_TRUE(controls.checked[IDC_SETTINGS_NOTIFY_FAILURES]);
+    EXPECT_FALSE(controls.checked[IDC_SETTINGS_NOTIFY_ALL]);
+    const SettingTexts said = ReadForm(controls);
+    EXPECT_EQ(said.texts, TextsOf(shown).texts);
+    const SettingsFormCheck check = CheckSettingsForm(said, {2026, 12, 17, 12, 0, 1});
+    ASSERT_TRUE(check.settings);
+    EXPECT_TRUE(SaveAlike(*check.settings, shown));
+    EXPECT_TRUE(check.settings->keepEverySnapshot);
+}
+
+// A policy's setting is greyed with its second control; the quality is
+// read, and enabled, with JPEG only.
+TEST(SettingsBinding, PolicyAndTheFormatEnableTheControls) {
+    Controls controls;
+    FillForm(controls, AutosaveSettings());
+    const PolicySet policy{Setting::Folder, Setting::NotifyFailuresOnly};
+    EnableControls(controls, ReadForm(controls), policy);
+    EXPECT_FALSE(controls.enabled[IDC_SETTINGS_FOLDER]);
+    EXPECT_FALSE(controls.enabled[IDC_SETTINGS_BROWSE]);
+    EXPECT_FALSE(controls.enabled[IDC_SETTINGS_NOTIFY_ALL]);
+    EXPECT_FALSE(controls.enabled[IDC_SETTINGS_NOTIFY_FAILURES]);
+    EXPECT_TRUE(controls.enabled[IDC_SETTINGS_NAME]);
+    EXPECT_FALSE(controls.enabled[IDC_SETTINGS_QUALITY]) << "png needs no quality";
+    EXPECT_FALSE(controls.enabled[IDC_SETTINGS_QUALITY_LABEL]);
+    controls.Choose(IDC_SETTINGS_FORMAT, "jpg");
+    EnableControls(controls, ReadForm(controls), policy);
+    EXPECT_TRUE(controls.enabled[IDC_SETTINGS_QUALITY]);
+    EnableControls(controls, ReadForm(controls), PolicySet{Setting::JpegQuality});
+    EXPECT_FALSE(controls.enabled[IDC_SETTINGS_QUALITY]) << "a policy's quality, with JPEG too";
+    EXPECT_EQ(RowOfControl(IDC_SETTINGS_BROWSE), &RowOf(Setting::Folder));
+    EXPECT_EQ(RowOfControl(IDC_SETTINGS_NEXT_NAME), nullptr);
+}
+
+// The usage names every option a row gives, with its value and, for a
+// value, the default; no line is wider than a console.
+TEST(SettingsTable, TheUsageShowsEveryRowsOption) {
+    const std::string usage = AutosaveUsage();
+    for (const SettingRow& row : kSettingRows) {
+        if (row.optionForm == OptionForm::kNone) {
+            continue;
+        }
+        const std::string option =
+            std::string(row.option) + (row.optionValue ? std::string(" ") + row.optionValue : "");
+        EXPECT_NE(usage.find("[" + option + "]"), std::string::npos) << option;
+        EXPECT_NE(usage.find("\n  " + option + " "), std::string::npos) << option;
+        if (row.optionForm == OptionForm::kValue || row.optionForm == OptionForm::kPath) {
+            EXPECT_NE(usage.find("(default: " + row.DefaultInWords() + ")"), std::string::npos)
+                << option;
+        }
+    }
+    EXPECT_NE(usage.find("(default: \"Snapshot %Y-%m-%d %H-%M-%S\")"), std::string::npos);
+    for (size_t start = 0, end; start < usage.size(); start = end + 1) {
+        end = usage.find('\n', start);
+        EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+    }
 }

@@ -11,7 +11,7 @@ checker=$root/scripts/check-policy-template
 source "$root/tests/support/checker_cases.sh"
 copy() {
   rm -rf "$work" && mkdir -p "$work/autosave" "$work/dist"
-  cp "$root/autosave/SettingsTable.h" "$root/autosave/SettingsTable.cpp" "$work/autosave/"
+  cp "$root/autosave/SettingRows.h" "$work/autosave/"
   cp -r "$root/dist/policy" "$work/dist/"
 }
 
@@ -19,10 +19,8 @@ copy
 expect "the template as it is" 0 "8 policies, each read by the code, in 6 languages"
 
 copy
-sed -i 's|^constexpr char kCopySetting\[\] = "CopyToClipboard";.*|&\nconstexpr char kBrightnessSetting[] = "Brightness";|' \
-  "$work/autosave/SettingsTable.h"
-sed -i 's|^const SettingRow kSettingRows\[8\] = {|&\n    {kBrightnessSetting, StoredKind::kNumber, "0", "0", nullptr, nullptr},|' \
-  "$work/autosave/SettingsTable.cpp"
+sed -i 's|^#define KELVARO_AUTOSAVE_SETTINGS(X) *\\$|&\n    X(Brightness, brightness, int, BrightnessCodec, kNumber, "0", nullptr, kNone, \\|' \
+  "$work/autosave/SettingRows.h"
 expect "a value the template doesn't define" 1 \
   "the code reads the policy value Brightness, which kelvaro.admx defines nowhere"
 
