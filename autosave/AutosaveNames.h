@@ -10,3 +10,6 @@ constexpr char kExitEvent[] = "Exit-KelvaroAutosave";
 // Signalled by a second process (the Start menu's "Kelvaro settings"): the
 // running auto-saver opens its settings window.
 constexpr char kSettingsEvent[] = "Settings-KelvaroAutosave";
+// The class of the notification icon's hidden window, the one top-level
+// window of a running auto-saver, by which another program finds it.
+constexpr char kTrayWindowClass[] = "KelvaroAutosaveTray";

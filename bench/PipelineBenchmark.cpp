@@ -9,6 +9,7 @@
 #include "GoalReport.h"
 #include "image/CpuFeatures.h"
 #include "image/I420Converter.h"
+#include "image/SimdLevelOverride.h"
 #include "image/SnapshotImage.h"
 #include "support/MemoryFile.h"
 #include "support/RawFileBuilder.h"
@@ -61,7 +62,7 @@ void EndToEndKelvaro(benchmark::State& state, SimdLevel level) {
         state.SkipWithError("this CPU lacks the level's instructions");
         return;
     }
-    OverrideSimdLevel(level);
+    const ScopedSimdLevel chosen(level);
     CountingAllocator allocator;
     CSnapshotImage image({kW, kH}, allocator);
     CMemoryFile in(RawFileBuilder::I420(kW, kH, SharedPlanes()).Output(1280, 960).Bytes());
@@ -78,7 +79,6 @@ void EndToEndKelvaro(benchmark::State& state, SimdLevel level) {
         benchmark::DoNotOptimize(out.Bytes().data());
     }
     state.counters["allocations_after_first"] = allocator.count - allocationsBefore;
-    ClearSimdOverride();
 }
 
 void EndToEndLibyuv(benchmark::State& state) {

@@ -1,5 +1,7 @@
 #include "CpuFeatures.h"
 
+#include "SimdLevelOverride.h"
+
 #include <atomic>
 
 namespace {
@@ -33,10 +35,9 @@ SimdLevel ActiveSimdLevel() {
     return forced == kNoOverride ? DetectSimdLevel() : static_cast<SimdLevel>(forced);
 }
 
-void OverrideSimdLevel(SimdLevel level) {
-    g_override = static_cast<int>(level);
-}
+ScopedSimdLevel::ScopedSimdLevel(SimdLevel level)
+    : m_before(g_override.exchange(static_cast<int>(level))) {}
 
-void ClearSimdOverride() {
-    g_override = kNoOverride;
+ScopedSimdLevel::~ScopedSimdLevel() {
+    g_override = m_before;
 }

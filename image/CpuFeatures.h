@@ -11,11 +11,9 @@ SimdLevel DetectSimdLevel();
 // True when this CPU and this build can run `level`.
 bool SimdLevelSupported(SimdLevel level);
 
-// The level in use: the detected one unless overridden (for tests and
-// benchmarks that compare the paths).
+// The level in use: the detected one, unless a ScopedSimdLevel
+// (SimdLevelOverride.h) chooses another.
 SimdLevel ActiveSimdLevel();
-void OverrideSimdLevel(SimdLevel level);
-void ClearSimdOverride();
 
 // The one of three implementations that suits the active level.
 template <class Function>

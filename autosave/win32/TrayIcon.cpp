@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "AutosaveNames.h"
 #include "AutosaveStrings.h"
 #include "base/win32/Handles.h"
 #include "base/win32/ResourceString.h"
@@ -165,7 +166,7 @@ void TrayIcon::RunWindow(HANDLE created) {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = &CWnd::StaticWindowProc;
     windowClass.hInstance = instance;
-    windowClass.lpszClassName = kWindowClass;
+    windowClass.lpszClassName = kTrayWindowClass;
     RegisterClassA(&windowClass);
     m_icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                            GetSystemMetrics(SM_CXSMICON),
@@ -179,7 +180,7 @@ void TrayIcon::RunWindow(HANDLE created) {
     m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     // A hidden top-level window, never shown: a message-only window would
     // miss the TaskbarCreated broadcast.
-    Create(kWindowClass, "Kelvaro: keep every snapshot", WS_OVERLAPPED, RECT{}, nullptr, 0);
+    Create(kTrayWindowClass, "Kelvaro: keep every snapshot", WS_OVERLAPPED, RECT{}, nullptr, 0);
     SetEvent(created);
     if (m_window == nullptr) {
         return;

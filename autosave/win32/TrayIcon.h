@@ -28,9 +28,6 @@
 
 class TrayIcon : public SaveNotices, private CWnd {
 public:
-    // The window's class, for whoever must find it (the tests).
-    static constexpr char kWindowClass[] = "KelvaroAutosaveTray";
-
     // What the user's picks run, on the icon's thread.
     struct Actions {
         std::function<void()> stopKeeping;  // "Stop keeping every snapshot"

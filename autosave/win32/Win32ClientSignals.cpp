@@ -1,5 +1,6 @@
 #include "Win32ClientSignals.h"
 
+#include "base/win32/Registry.h"
 #include "monitor/CameraDriverInterface.h"
 
 Win32ClientSignals::Win32ClientSignals(HANDLE exitEvent)
@@ -23,9 +24,8 @@ bool Win32ClientSignals::WatchKey(OsHandle key, bool subtree) {
     if (watch->armed) {
         return true;
     }
-    const DWORD filter = REG_NOTIFY_CHANGE_LAST_SET | (subtree ? REG_NOTIFY_CHANGE_NAME : DWORD{0});
-    watch->armed = RegNotifyChangeKeyValue(static_cast<HKEY>(key), subtree ? TRUE : FALSE, filter,
-                                           watch->changed.Get(), TRUE) == ERROR_SUCCESS;
+    watch->armed =
+        registry::Watch(static_cast<HKEY>(key), subtree, watch->changed.Get()) == ERROR_SUCCESS;
     return watch->armed;
 }
 

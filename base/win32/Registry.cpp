@@ -162,6 +162,10 @@ std::vector<std::string> SubkeyNames(HKEY key, long* error) {
     }
 }
 
+long SetSecurity(HKEY key, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor) {
+    return RegSetKeySecurity(key, what, descriptor);
+}
+
 long Watch(HKEY key, bool subtree, HANDLE event) {
     const DWORD filter = REG_NOTIFY_CHANGE_LAST_SET | (subtree ? REG_NOTIFY_CHANGE_NAME : DWORD{0});
     return RegNotifyChangeKeyValue(key, subtree ? TRUE : FALSE, filter, event, TRUE);

@@ -68,6 +68,10 @@ long DeleteKey(HKEY parent, const std::string& path);
 // (ERROR_SUCCESS when the list is whole).
 std::vector<std::string> SubkeyNames(HKEY key, long* error = nullptr);
 
+// RegSetKeySecurity: the parts `what` of `descriptor`, set as they stand
+// (nothing is passed on to the subkeys' lists).
+long SetSecurity(HKEY key, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor);
+
 // RegNotifyChangeKeyValue, asynchronous: `event` is signalled once at the
 // next change (values; with `subtree`, also the keys below, made or gone).
 long Watch(HKEY key, bool subtree, HANDLE event);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AutosaveNames.h"
 #include "ViewerProbe.h"
 #include "base/win32/WideText.h"
 #include "image/SnapshotImage.h"
@@ -125,7 +126,7 @@ inline void ForgetTheOwnersChoice() {
 inline constexpr char kUserRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 inline HWND TrayWindow() {
-    return FindWindowW(L"KelvaroAutosaveTray", nullptr);
+    return FindWindowA(kTrayWindowClass, nullptr);
 }
 
 inline std::string LogPath() {

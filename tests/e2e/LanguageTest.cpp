@@ -208,10 +208,13 @@ TEST(Language, ASettingsMessageBoxHoldsNoEnglish) {
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(WaitForSingleObject(process, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(process);
-    EXPECT_NE(FileTextSince(logPath, logStart)
-                  .find("the settings were not stored: cannot write HKCU\\Software\\Kelvaro\\"),
+    const std::string logged = FileTextSince(logPath, logStart);
+    EXPECT_NE(logged.find("the settings were not stored: cannot write HKCU\\Software\\Kelvaro\\"),
               std::string::npos)
-        << FileTextSince(logPath, logStart);
+        << logged;
+    // Wine's English words for ERROR_ACCESS_DENIED, whatever the user's
+    // language: the logs are read in one.
+    EXPECT_NE(logged.find(": Access denied (system error 5)"), std::string::npos) << logged;
 }
 
 // The name the package's Shortcut table points the Start menu's "Kelvaro

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "image/CpuFeatures.h"
+#include "image/SimdLevelOverride.h"
 #include "image/SnapshotImage.h"
 #include "support/RawFileBuilder.h"
 #include "support/ReferencePipeline.h"
@@ -75,7 +76,7 @@ TEST(ScaleUp, EqualsTheColumnByColumnReferenceForEveryPairOnEveryPath) {
         if (!SimdLevelSupported(level)) {
             continue;
         }
-        OverrideSimdLevel(level);
+        const ScopedSimdLevel chosen(level);
         for (const std::vector<uint8_t>& src : pictures) {
             for (const int w : {640, 800, 1024, 1280}) {
                 for (const int h : {480, 600, 768, 960}) {
@@ -85,7 +86,6 @@ TEST(ScaleUp, EqualsTheColumnByColumnReferenceForEveryPairOnEveryPath) {
             }
         }
     }
-    ClearSimdOverride();
 }
 
 TEST(ScaleUp, EdgesAndWholePositionsAreExactCopies) {

@@ -32,6 +32,7 @@ cases=(
   "a registry open|1|tools/tool/main.cpp:1: calls RegOpenKeyExW outside the Win32 floor|tools/tool/main.cpp|RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key);"
   "a value read|1|calls RegQueryValueExA outside|ui/View.cpp|if (RegQueryValueExA(key, \"x\", nullptr, &type, data, &size) == 0) {"
   "a value write|1|calls RegSetValueExW outside|autosave/win32/Store.cpp|RegSetValueExW(key, name, 0, REG_SZ, bytes, size);"
+  "a key watched by hand|1|calls RegNotifyChangeKeyValue outside|autosave/win32/Signals.cpp|RegNotifyChangeKeyValue(key, FALSE, filter, event, TRUE);"
   "an error worded by hand|1|calls FormatMessageW outside|framework/Window.cpp|FormatMessageW(flags, nullptr, error, 0, buffer, 256, nullptr);"
   "a process started by hand|1|calls CreateProcessW outside|tools/show/main.cpp|CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);"
   "a handle released by hand|1|calls CloseHandle outside|program/LogFile_win.cpp|    CloseHandle(file);"

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "image/CpuFeatures.h"
+#include "image/SimdLevelOverride.h"
 
 // Every level, for tests that run each path the CPU supports.
 inline auto EverySimdLevel() {
@@ -30,7 +32,10 @@ protected:
         if (!SimdLevelSupported(GetParam())) {
             GTEST_SKIP() << "this CPU lacks the level's instructions";
         }
-        OverrideSimdLevel(GetParam());
+        m_level.emplace(GetParam());
     }
-    void TearDown() override { ClearSimdOverride(); }
+    void TearDown() override { m_level.reset(); }
+
+private:
+    std::optional<ScopedSimdLevel> m_level;
 };

@@ -216,7 +216,7 @@ void KeepOwner(HKEY key, const std::string& path, PSID before) {
     SECURITY_DESCRIPTOR descriptor;
     InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
     SetSecurityDescriptorOwner(&descriptor, before, FALSE);
-    const LONG result = RegSetKeySecurity(key, OWNER_SECURITY_INFORMATION, &descriptor);
+    const LONG result = registry::SetSecurity(key, OWNER_SECURITY_INFORMATION, &descriptor);
     if (result != ERROR_SUCCESS) {
         Fail("cannot keep the owner of", path, result);
     }
@@ -280,7 +280,7 @@ void WriteAccessList(const std::string& path, const acl::List& list) {
         (control & SE_DACL_PROTECTED) != 0) {
         SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
     }
-    const LONG result = RegSetKeySecurity(key.Get(), DACL_SECURITY_INFORMATION, &descriptor);
+    const LONG result = registry::SetSecurity(key.Get(), DACL_SECURITY_INFORMATION, &descriptor);
     if (result != ERROR_SUCCESS) {
         Fail("cannot write the access list of", path, result);
     }
@@ -349,5 +349,5 @@ long SetSecurityText(HKEY key, SECURITY_INFORMATION what, const std::string& sdd
         return static_cast<long>(GetLastError());
     }
     const UniqueLocal<void> owned(descriptor);
-    return RegSetKeySecurity(key, what, descriptor);
+    return registry::SetSecurity(key, what, descriptor);
 }
