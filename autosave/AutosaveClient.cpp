@@ -246,7 +246,7 @@ AutosaveClient::StepEnd AutosaveClient::Step(const Keys& keys) {
     uint32_t status = 0;
     ReadHandshakeValue(client, camera::kSnapshotStatus, {0, camera::kClientSnapshotReady}, status);
     if (status == camera::kClientSnapshotReady) {
-        HandleSnapshot(client);
+        HandleSnapshot(client, keys.driverDesc);
         HoldsBackForSaves(client);
     }
     return StepEnd::served;
@@ -280,7 +280,7 @@ bool AutosaveClient::HoldsBackForSaves(OsHandle client) {
 
 // The status goes back to 0 as soon as the raw file is read and while it is
 // still held: a later 1 can only be a later snapshot's.
-void AutosaveClient::HandleSnapshot(OsHandle client) {
+void AutosaveClient::HandleSnapshot(OsHandle client, const std::string& camera) {
     bool answered = false;
     const auto answer = [&] {
         m_registry.SetDword(client, camera::kSnapshotStatus, 0);
@@ -294,6 +294,7 @@ void AutosaveClient::HandleSnapshot(OsHandle client) {
         // Now, not after the save: by then the raw file may hold a newer
         // picture.
         taken.snapshot->shownByViewer = m_alsoShow && m_signals.SignalViewer();
+        taken.snapshot->camera = camera;
         std::shared_ptr<const CSnapshotImage> image = taken.snapshot->image;
         // Queued first: what follows can't hold it up.
         m_queue.Push(std::move(taken.snapshot));

@@ -117,7 +117,8 @@ private:
     // deleted client key again, and a new DriverDesc names another one.
     // Fills `readings` on the way.
     bool KeysStillServe(const Keys& keys, PollReadings& readings);
-    void HandleSnapshot(OsHandle client);
+    // `camera` is the DriverDesc that named the client key.
+    void HandleSnapshot(OsHandle client, const std::string& camera);
     void Register(OsHandle client, const PollReadings& readings);
     void CopyToClipboard(std::shared_ptr<const CSnapshotImage> image);
     // Waits for the next change; the poll's length is the safety poll's

@@ -32,6 +32,7 @@ std::string CommandLineWords(const SettingRefusal& refusal) {
         case Reason::kNameEndsInDotOrSpace:
         case Reason::kNameDeviceName:
         case Reason::kNameTooLong:
+        case Reason::kNameLeavesFolder:
             return NamePatternWords(refusal);
         // A flag gives its switch's on, and the line names no variable,
         // reaches no disk and stores nothing: none of these arise.
@@ -154,6 +155,9 @@ CLI::Option* DefineSettingOption(CLI::App& tool, const SettingRow& row, Autosave
         case OptionForm::kFlag:
             return tool.add_flag_callback(row.option,
                                           [&command, &row] { Give(command, row, row.on); });
+        case OptionForm::kFlagOff:
+            return tool.add_flag_callback(row.option,
+                                          [&command, &row] { Give(command, row, row.off); });
         case OptionForm::kPath:
             return tool.add_option_function<std::string>(
                 row.option, [&command, &row, absolute](const std::string& v) {

@@ -40,7 +40,10 @@ std::string RecordText(const TakenSnapshot& snapshot) {
            std::to_string(snapshot.stamp->size) + " " + std::to_string(snapshot.stamp->writeTime) +
            "\n" + "folder " + saving.folder + "\n" + "format " + ExtensionOf(saving.type.format) +
            "\n" + "quality " + std::to_string(saving.type.jpegQuality) + "\n" + "name " +
-           saving.namePattern + "\n";
+           saving.namePattern + "\n" + "facts " + (saving.addDateAndCamera ? "1" : "0") + "\n" +
+           // Any user may write DriverDesc: only a name the picture can
+           // hold, which holds no line break, is kept.
+           "camera " + CameraModelOf(snapshot.camera) + "\n";
 }
 
 // The picture as the raw file the viewer's pipeline reads back unchanged.
@@ -126,6 +129,10 @@ std::unique_ptr<TakenSnapshot> Parse(const std::string& text) {
             quality = std::atoi(value.c_str());
         } else if (key == "name") {
             snapshot->saving.namePattern = value;
+        } else if (key == "facts") {
+            snapshot->saving.addDateAndCamera = value != "0";
+        } else if (key == "camera") {
+            snapshot->camera = value;
         }
     }
     if (!time || !stamp || !format || snapshot->saving.folder.empty() ||

@@ -6,6 +6,7 @@
 #include "base/HeldFileRetry.h"
 #include "image/SnapshotImage.h"
 #include "program/MessageLog.h"
+#include "program/SoftwareName.h"
 
 namespace {
 
@@ -48,6 +49,14 @@ constexpr char kSeparator = '\\';
 constexpr char kSeparator = '/';
 #endif
 
+// A name's backslashes as this system's separators.
+std::string PlatformPath(std::string name) {
+    for (char& c : name) {
+        c = c == '\\' ? kSeparator : c;
+    }
+    return name;
+}
+
 std::unique_ptr<CDiskFile> OpenRaw(const std::string& path) {
     return RetryFileOperationWhileHeld(
         SleepingRetry(kOpenRetryPauseMs, kOpenRetryBudgetMs), &SharingViolation, [&] {
@@ -57,6 +66,19 @@ std::unique_ptr<CDiskFile> OpenRaw(const std::string& path) {
 }
 
 }  // namespace
+
+PictureFacts PictureFactsOf(const TakenSnapshot& snapshot) {
+    PictureFacts facts;
+    if (!snapshot.saving.addDateAndCamera) {
+        return facts;
+    }
+    if (snapshot.stamp) {
+        facts.taken = LocalMomentOf(snapshot.stamp->writeTime);
+    }
+    facts.camera = CameraModelOf(snapshot.camera);
+    facts.software = SoftwareName();
+    return facts;
+}
 
 void MakeSnapshotFolder(const std::string& folder, MessageLog& log) {
     try {
@@ -170,17 +192,22 @@ SaveOutcome RawSnapshotSaver::Save(const TakenSnapshot& snapshot) {
                                            saving.folder + ", below the 1 GB kept for the owner"};
     }
     const char* extension = ExtensionOf(saving.type.format);
-    const std::string base =
-        saving.folder + kSeparator + SnapshotBaseName(saving.namePattern, snapshot.time);
-    const std::string temporary = base + "." + extension + kTemporarySuffix;
+    const std::string name = SnapshotBaseName(saving.namePattern, snapshot.time);
+    const std::string folders = NameFolders(name);
+    const std::string base = saving.folder + kSeparator + PlatformPath(name);
+    // Written in the snapshot folder itself, where a start finds what a cut
+    // off save left, then moved into the name's folders.
+    const std::string temporary =
+        saving.folder + kSeparator + NameLeaf(name) + "." + extension + kTemporarySuffix;
     try {
-        CDiskFile::MakeFolder(saving.folder);
+        CDiskFile::MakeFolder(folders.empty() ? saving.folder
+                                              : saving.folder + kSeparator + PlatformPath(folders));
         {
             CDiskFile::Remove(temporary);  // left by a save that was cut off
             CDiskFile file(temporary,
                            CFile::modeWrite | CDiskFile::modeCreateNew | CFile::typeBinary);
-            const SnapshotFileResult written =
-                WriteSnapshot(*snapshot.image, file, saving.type, temporary);
+            const SnapshotFileResult written = WriteSnapshot(*snapshot.image, file, saving.type,
+                                                             temporary, PictureFactsOf(snapshot));
             if (!written.Ok()) {
                 file.Close();
                 CDiskFile::Remove(temporary);
@@ -189,6 +216,11 @@ SaveOutcome RawSnapshotSaver::Save(const TakenSnapshot& snapshot) {
             // Whole on the disk before it takes a picture's name.
             file.Flush();
             file.Close();
+        }
+        // A time that can't be set leaves the time written: the picture
+        // is kept all the same.
+        if (snapshot.stamp) {
+            SetWriteTime(temporary, snapshot.stamp->writeTime);
         }
         return MoveToFreeName(temporary, base, extension);
     } catch (const CFileException& e) {

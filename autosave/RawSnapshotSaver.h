@@ -39,6 +39,8 @@ struct SavingChoice {
     std::string folder;
     ImageFileType type{ImageFileFormat::png};
     std::string namePattern = kDefaultNamePattern;  // passed NamePatternRefusal
+    // A PNG or JPEG says when it was taken, by which camera and program.
+    bool addDateAndCamera = true;
 };
 
 // A snapshot read from the raw file, held in memory until it is saved.
@@ -48,6 +50,7 @@ struct TakenSnapshot {
     std::optional<FileStamp> stamp;  // the raw file's, as it was read
     LocalTime time;                  // when it was read, which names its file
     SavingChoice saving;             // as it was when the snapshot was taken
+    std::string camera;              // the camera's DriverDesc, or ""
     bool shownByViewer = false;      // the viewer was asked to show it too
     std::string keptAs;              // its record in the spool while the session ends
 };
@@ -67,8 +70,10 @@ public:
     // snapshot can be written over it before the caller has answered.
     virtual TakeResult Take(const std::function<void()>& read) = 0;
     // Writes a taken snapshot as a new file, its folder made first: saved,
-    // failed, or lowSpace when the folder's volume is nearly full. Called on
-    // another thread than Take, one snapshot at a time.
+    // failed, or lowSpace when the folder's volume is nearly full. The file
+    // says when it was taken (PictureFactsOf), and its last write time is
+    // that time, so that a folder sorted by date is in the snapshots'
+    // order. Called on another thread than Take, one snapshot at a time.
     virtual SaveOutcome Save(const TakenSnapshot& snapshot) = 0;
     // Whether the raw file still holds the snapshot, not yet written over.
     virtual bool StillInRawFile(const TakenSnapshot& snapshot) const = 0;
@@ -79,6 +84,12 @@ public:
 };
 
 class MessageLog;
+
+// What a saved snapshot says of itself: when it was taken, the raw file's
+// write time, when the driver wrote it (the status is read up to a poll
+// later, and a file's name keeps that time); the camera's name; and the
+// program. Nothing when the choice says so.
+PictureFacts PictureFactsOf(const TakenSnapshot& snapshot);
 
 // Makes the snapshot folder, so that the user finds it before the first
 // snapshot; one that can't be made yet is logged, and tried again at each

@@ -51,6 +51,7 @@ bool IsNameRefusal(const SettingRefusal& refusal) {
         case Reason::kNameEndsInDotOrSpace:
         case Reason::kNameDeviceName:
         case Reason::kNameTooLong:
+        case Reason::kNameLeavesFolder:
             return true;
         case Reason::kFolderNotFullPath:
         case Reason::kFormatUnknown:
@@ -89,6 +90,9 @@ std::string NamePatternWords(const SettingRefusal& refusal) {
         case Reason::kNameTooLong:
             return "a name can't be longer than " + refusal.Argument(1) +
                    " characters (this one has " + refusal.Argument(0) + ")";
+        case Reason::kNameLeavesFolder:
+            return "the folders a name holds are made inside the snapshot folder: '" +
+                   refusal.Argument(0) + "' starts at a root or a drive, or holds ..";
         // No name's refusals.
         case Reason::kFolderNotFullPath:
         case Reason::kFormatUnknown:

@@ -26,6 +26,7 @@ struct SettingRefusal {
         kNameEndsInDotOrSpace,    // %1 the name, or the folder's part
         kNameDeviceName,          // %1 the name the pattern gives, or the folder's part
         kNameTooLong,             // %1 its length, %2 the longest it may be
+        kNameLeavesFolder,        // %1 the name: a root, a drive or ".." in its folders
         kFolderTooLong,           // %1 its length, %2 the longest it may be
         kFolderVariableNotSet,    // %1 the variable a policy's folder names
         kFolderRefusedByWindows,  // %1 the folder, %2 why, in Windows' words

@@ -54,6 +54,11 @@
       "the viewer shows each snapshot too", kCheck, IDC_SETTINGS_ALSO_SHOW, 0, nullptr)            \
     X(CopyToClipboard, copyToClipboard, bool, SwitchCodec, kNumber, "0", nullptr, kNone, nullptr,  \
       nullptr, nullptr, kCheck, IDC_SETTINGS_COPY, 0, nullptr)                                     \
+    X(AddDateAndCamera, addDateAndCamera, bool, SwitchCodec, kNumber, "1", nullptr, kFlagOff,      \
+      "--no-metadata", nullptr,                                                                    \
+      "a PNG or JPEG holds its pixels alone: not when it was\n"                                    \
+      "taken, nor by which camera",                                                                \
+      kCheck, IDC_SETTINGS_METADATA, 0, nullptr)                                                   \
     X(KeepEverySnapshot, keepEverySnapshot, bool, OnOffCodec, kKeep, "off", nullptr, kAutostart,   \
       "--autostart", "on|off",                                                                     \
       "on: keeps every snapshot from now on, at each logon of\n"                                   \

@@ -12,7 +12,8 @@ void ApplySettings(const AutosaveSettings* before, const AutosaveSettings& now,
                    const std::string& defaultFolder, RunningParts& parts, MessageLog& log,
                    const std::string& logPath) {
     const std::string folder = SnapshotFolderOf(now, defaultFolder);
-    parts.SaveAs({folder, ImageFileType(now.format, now.jpegQuality), now.namePattern});
+    parts.SaveAs({folder, ImageFileType(now.format, now.jpegQuality), now.namePattern,
+                  now.addDateAndCamera});
     parts.ShowEachSnapshotToo(now.alsoShow);
     parts.CopyEachSnapshot(now.copyToClipboard);
     parts.ShowSaving(folder, now.notifyFailuresOnly);

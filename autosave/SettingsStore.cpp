@@ -42,6 +42,7 @@ std::string LogWords(const SettingRow& row, const SettingRefusal& refusal) {
         case Reason::kNameEndsInDotOrSpace:
         case Reason::kNameDeviceName:
         case Reason::kNameTooLong:
+        case Reason::kNameLeavesFolder:
             return (row.setting == Setting::Folder ? "can't be used: " : "can't name files: ") +
                    NamePatternWords(refusal);
     }

@@ -28,6 +28,7 @@ enum class OptionForm {
     kValue,      // --option VALUE
     kPath,       // --option DIR, made absolute against the working folder
     kFlag,       // --option, which gives the switch's on
+    kFlagOff,    // --no-option, which gives the switch's off
     kAutostart,  // --option VALUE, which stores the settings given and
                  // starts or stops keeping every snapshot
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/WindowsNames.h"
 
@@ -38,6 +39,35 @@ std::string Field(char letter, const LocalTime& t) {
 }
 
 constexpr LocalTime kAnyTime = {2026, 12, 17, 12, 0, 1};
+constexpr char kFolderSeparator = '\\';
+
+// The parts of a name that holds folders, split at each backslash.
+std::vector<std::string> PartsOf(const std::string& name) {
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t end = name.find(kFolderSeparator, start);
+        parts.push_back(name.substr(start, end - start));
+        if (end == std::string::npos) {
+            return parts;
+        }
+        start = end + 1;
+    }
+}
+
+// A root (a leading backslash, a share's two), a drive ("C:") or a part
+// that climbs (".", "..") would put pictures outside the snapshot folder.
+bool LeavesFolder(const std::vector<std::string>& parts) {
+    const std::string& first = parts.front();
+    if ((parts.size() > 1 && first.empty()) || (first.size() >= 2 && first[1] == ':')) {
+        return true;
+    }
+    for (const std::string& part : parts) {
+        if (part == "." || part == "..") {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -52,10 +82,16 @@ std::optional<SettingRefusal> CheckNamePattern(const std::string& pattern) {
     }
     // Fields give digits only, which Windows takes anywhere in a name.
     const std::string name = SnapshotBaseName(pattern, kAnyTime);
-    if (const std::optional<NameProblem> problem = CheckWindowsName(name)) {
-        return RefusalOfName(*problem);
+    const std::vector<std::string> parts = PartsOf(name);
+    if (LeavesFolder(parts)) {
+        return SettingRefusal(Reason::kNameLeavesFolder, {name});
     }
-    if (const size_t length = Utf16Length(name); length > kLongestBaseName) {
+    for (const std::string& part : parts) {
+        if (const std::optional<NameProblem> problem = CheckWindowsName(part)) {
+            return RefusalOfName(*problem);
+        }
+    }
+    if (const size_t length = Utf16Length(parts.back()); length > kLongestBaseName) {
         return SettingRefusal(Reason::kNameTooLong,
                               {std::to_string(length), std::to_string(kLongestBaseName)});
     }
@@ -65,9 +101,19 @@ std::optional<SettingRefusal> CheckNamePattern(const std::string& pattern) {
 std::optional<SettingRefusal> CheckSnapshotPath(const std::string& folder,
                                                 const std::string& pattern) {
     const bool separated = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
-    const size_t length = Utf16Length(folder) + (separated ? 0 : 1) +
-                          Utf16Length(SnapshotBaseName(pattern, kAnyTime)) +
-                          (sizeof(" (9999).jpg") - 1) + (sizeof(kTemporarySuffix) - 1);
+    const std::string name = SnapshotBaseName(pattern, kAnyTime);
+    const size_t within = Utf16Length(folder) + (separated ? 0 : 1);
+    // The name's folders are folders too: made within CreateDirectory's
+    // limit.
+    if (const size_t leaf = name.rfind(kFolderSeparator); leaf != std::string::npos) {
+        const size_t folders = within + Utf16Length(name.substr(0, leaf));
+        if (folders > kLongestFolderPath) {
+            return SettingRefusal(SettingRefusal::Reason::kFolderTooLong,
+                                  {std::to_string(folders), std::to_string(kLongestFolderPath)});
+        }
+    }
+    const size_t length =
+        within + Utf16Length(name) + (sizeof(" (9999).jpg") - 1) + (sizeof(kTemporarySuffix) - 1);
     if (length > kLongestFilePath) {
         return SettingRefusal(SettingRefusal::Reason::kPathTooLong,
                               {std::to_string(length), std::to_string(kLongestFilePath)});
@@ -90,6 +136,16 @@ std::string SnapshotBaseName(const std::string& pattern, const LocalTime& time) 
         }
     }
     return name;
+}
+
+std::string NameFolders(const std::string& name) {
+    const size_t leaf = name.rfind(kFolderSeparator);
+    return leaf == std::string::npos ? std::string() : name.substr(0, leaf);
+}
+
+std::string NameLeaf(const std::string& name) {
+    const size_t leaf = name.rfind(kFolderSeparator);
+    return leaf == std::string::npos ? name : name.substr(leaf + 1);
 }
 
 std::string CandidateName(const std::string& base, int n, const char* extension) {

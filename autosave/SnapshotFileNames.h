@@ -22,7 +22,8 @@ struct LocalTime {
 
 // The fields: %Y the year (4 digits); %m, %d, %H, %M, %S month, day, hour,
 // minute and second (2 digits); %j the day of the year (3 digits). No other
-// "%" is taken.
+// "%" is taken. A backslash makes folders inside the snapshot folder
+// ("%Y\%m\Snapshot %d %H-%M-%S"), made as they are needed.
 constexpr char kDefaultNamePattern[] = "Snapshot %Y-%m-%d %H-%M-%S";
 
 // Pictures end with this while they are written; no other program's do.
@@ -36,10 +37,11 @@ constexpr size_t kLongestBaseName =
     kLongestPart - (sizeof(" (9999).jpg") - 1) - (sizeof(kTemporarySuffix) - 1);
 
 // Why files can't be named by the pattern on Windows, or nothing when they
-// can: an unknown field, or a name Windows can't use (base/WindowsNames.h:
+// can: an unknown field; a name whose folders leave the snapshot folder (a
+// root, a drive, "." or ".."); a part Windows can't use (base/WindowsNames.h:
 // empty, ending in a dot or a space, a device's, holding a character
-// Windows forbids), or one too long. Fields give digits only, so the
-// answer holds at every time.
+// Windows forbids); or a file's name too long. Fields give digits only, so
+// the answer holds at every time.
 std::optional<SettingRefusal> CheckNamePattern(const std::string& pattern);
 // The same in English words, or "".
 std::string NamePatternRefusal(const std::string& pattern);
@@ -49,13 +51,19 @@ std::string NamePatternRefusal(const std::string& pattern);
 constexpr size_t kLongestFilePath = 259;
 
 // Why pictures named by the pattern in `folder` (each of which passed its
-// check) would have paths too long for Windows, or nothing.
+// check) would have paths too long for Windows, or folders too long for it
+// to make (kFolderTooLong), or nothing.
 std::optional<SettingRefusal> CheckSnapshotPath(const std::string& folder,
                                                 const std::string& pattern);
 
 // The name the pattern gives a picture taken at `time`; the pattern has
 // passed CheckNamePattern.
 std::string SnapshotBaseName(const std::string& pattern, const LocalTime& time);
+
+// A name's folders ("2027\01" of "2027\01\Snapshot 12"; "" for none), and
+// its file's own name.
+std::string NameFolders(const std::string& name);
+std::string NameLeaf(const std::string& name);
 
 // The n-th name tried for a picture, counted from 1.
 std::string CandidateName(const std::string& base, int n, const char* extension);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CFile;
+struct PictureFacts;
 
 constexpr int kDefaultJpegQuality = 95;
 constexpr int kLeastJpegQuality = 1;
@@ -19,6 +20,10 @@ constexpr int kMostJpegQuality = 100;
 bool FitsJpeg(int32_t width, int32_t height);
 
 // Writes the whole JPEG at the file's position; the picture must fit and
-// the quality lie in 1..100. Raises CFileException when the file can't be
-// written and std::bad_alloc when memory runs out.
-void WriteJpegFile(CFile& file, int32_t width, int32_t height, const uint8_t* pixels, int quality);
+// the quality lie in 1..100. With facts (PictureFacts::Any), an EXIF APP1
+// segment follows the start of the image in the place of stb's JFIF APP0:
+// EXIF asks to come first, as JFIF does, and JFIF's segment says nothing
+// the EXIF doesn't ("no unit", 1:1). Raises CFileException when the file
+// can't be written and std::bad_alloc when memory runs out.
+void WriteJpegFile(CFile& file, int32_t width, int32_t height, const uint8_t* pixels, int quality,
+                   const PictureFacts& facts);

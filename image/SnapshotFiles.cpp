@@ -38,15 +38,16 @@ int WriteBmp(const CSnapshotImage& image, CFile& file) {
     return IMG_OK;
 }
 
-int WriteEncoded(const CSnapshotImage& image, CFile& file, ImageFileType type) {
+int WriteEncoded(const CSnapshotImage& image, CFile& file, ImageFileType type,
+                 const PictureFacts& facts) {
     PictureSize size = {};
     if (image.GetSize(size) != IMG_OK) {
         return IMG_NO_IMAGE;
     }
     if (type.format == ImageFileFormat::png) {
-        WritePngFile(file, size.cx, size.cy, image.Pixels());
+        WritePngFile(file, size.cx, size.cy, image.Pixels(), facts);
     } else {
-        WriteJpegFile(file, size.cx, size.cy, image.Pixels(), type.jpegQuality);
+        WriteJpegFile(file, size.cx, size.cy, image.Pixels(), type.jpegQuality, facts);
     }
     return IMG_OK;
 }
@@ -140,7 +141,7 @@ SnapshotFileResult CheckSnapshotFitsFormat(CFile& raw, ImageFileFormat format,
 }
 
 SnapshotFileResult WriteSnapshot(const CSnapshotImage& image, CFile& file, ImageFileType type,
-                                 const std::string& path) {
+                                 const std::string& path, const PictureFacts& facts) {
     PictureSize size = {};
     if (image.GetSize(size) == IMG_OK) {
         const SnapshotFileResult fits = CheckSizeFitsFormat(size, type.format, path);
@@ -149,8 +150,9 @@ SnapshotFileResult WriteSnapshot(const CSnapshotImage& image, CFile& file, Image
         }
     }
     try {
-        const int written = type.format == ImageFileFormat::bmp ? WriteBmp(image, file)
-                                                                : WriteEncoded(image, file, type);
+        const int written = type.format == ImageFileFormat::bmp
+                                ? WriteBmp(image, file)
+                                : WriteEncoded(image, file, type, facts);
         if (written != IMG_OK) {
             return Failed(written, path, DescribeImageResult(written));
         }
@@ -163,10 +165,10 @@ SnapshotFileResult WriteSnapshot(const CSnapshotImage& image, CFile& file, Image
 }
 
 SnapshotFileResult SaveSnapshotFile(const CSnapshotImage& image, const std::string& path,
-                                    ImageFileType type) {
+                                    ImageFileType type, const PictureFacts& facts) {
     try {
         CReplacingFile file(path);
-        SnapshotFileResult written = WriteSnapshot(image, file, type, path);
+        SnapshotFileResult written = WriteSnapshot(image, file, type, path, facts);
         if (!written.Ok()) {
             return written;
         }

@@ -9,6 +9,7 @@
 
 #include "ImageResult.h"
 #include "JpegFile.h"
+#include "PictureFacts.h"
 #include "PixelLayout.h"
 
 class CFile;
@@ -59,11 +60,12 @@ SnapshotFileResult CheckSizeFitsFormat(PictureSize size, ImageFileFormat format,
                                        const std::string& path);
 
 // Writes the picture in the format at the file's position; `path` names the
-// file in the reason.
+// file in the reason. PNG and JPEG carry the facts (PngFile.h, JpegFile.h);
+// a BMP has no place for them. No facts write the pixels alone.
 SnapshotFileResult WriteSnapshot(const CSnapshotImage& image, CFile& file, ImageFileType type,
-                                 const std::string& path);
+                                 const std::string& path, const PictureFacts& facts = {});
 
 // Writes the picture as a file at `path`. What was there is replaced only
 // once the whole file is written; on any failure it is left as it was.
 SnapshotFileResult SaveSnapshotFile(const CSnapshotImage& image, const std::string& path,
-                                    ImageFileType type);
+                                    ImageFileType type, const PictureFacts& facts = {});

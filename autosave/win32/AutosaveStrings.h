@@ -48,3 +48,5 @@
 // progress gives Windows for holding up the end of the session.
 #define IDS_TOOLTIP_WAITING 232
 #define IDS_SAVING_SNAPSHOT 233
+// A name pattern whose folders would leave the snapshot folder.
+#define IDS_NAME_LEAVES_FOLDER 234  // %1 the name

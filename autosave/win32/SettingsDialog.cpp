@@ -65,6 +65,8 @@ std::string ProblemWords(const FormProblem& problem) {
             return named(ResourceText(IDS_NAME_DEVICE, refusal.arguments));
         case Reason::kNameTooLong:
             return named(ResourceText(IDS_NAME_TOO_LONG, refusal.arguments));
+        case Reason::kNameLeavesFolder:
+            return named(ResourceText(IDS_NAME_LEAVES_FOLDER, refusal.arguments));
         // The window's controls give none of these: a list box's format, a
         // check box's switch, no stored value, no policy's folder.
         case Reason::kFormatUnknown:

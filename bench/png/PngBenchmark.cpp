@@ -15,6 +15,7 @@
 
 #include "PngEncoders.h"
 #include "image/PixelLayout.h"
+#include "image/PictureFacts.h"
 #include "image/PngFile.h"
 #include "support/MemoryFile.h"
 
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
         {"Kelvaro's encoder (WritePngFile)",
          [&](const std::vector<uint8_t>&, size_t i) {
              CMemoryFile out;
-             WritePngFile(out, kWidth, kHeight, layouts[i].data());
+             WritePngFile(out, kWidth, kHeight, layouts[i].data(), PictureFacts());
              return out.Bytes();
          }},
     };

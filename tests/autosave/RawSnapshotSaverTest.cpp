@@ -21,7 +21,9 @@
 #endif
 
 #include "base/DiskFile.h"
+#include "base/FileFacts.h"
 #include "base/FolderFiles.h"
+#include "image/SnapshotFiles.h"
 #include "image/SnapshotImage.h"
 #include "program/MessageLog.h"
 #include "support/MemoryFile.h"
@@ -31,8 +33,10 @@ namespace {
 
 #if defined(_WIN32)
 const char kSep[] = "\\";
+constexpr int64_t kStampsPerSecond = 10000000;  // FILETIME's 100 ns
 #else
 const char kSep[] = "/";
+constexpr int64_t kStampsPerSecond = 1000000000;
 #endif
 
 std::string Scratch(const std::string& name) {
@@ -130,6 +134,8 @@ TEST(SnapshotFileNames, PatternsGiveTheirFieldsAndRefuseWhatWindowsCantName) {
         {"COM\u2074", "COM\u2074"},
         {"LPT\u00B9\u00B9", "LPT\u00B9\u00B9"},
         {"photo", "photo"},
+        {"%Y\\%m\\Snapshot %H-%M-%S", "2028\\02\\Snapshot 23-59-07"},
+        {"Desk\\%Y-%m-%d\\%H%M%S", "Desk\\2028-02-29\\235907"},
     };
     for (const Accepted& a : accepted) {
         EXPECT_EQ(NamePatternRefusal(a.pattern), "") << a.pattern;
@@ -157,7 +163,17 @@ TEST(SnapshotFileNames, PatternsGiveTheirFieldsAndRefuseWhatWindowsCantName) {
         {"com\u00B2.%Y", "device"},
         {"LPT\u00B3", "device"},
         {"%Y/%m/%d", "'/'"},
-        {"a:b", "':'"},
+        {"ab:c", "':'"},
+        // Folders by date, but never outside the snapshot folder.
+        {"..\\%Y", "holds .."},
+        {"%Y\\..\\x", "holds .."},
+        {"C:\\x", "starts at a root or a drive"},
+        {"a:b", "starts at a root or a drive"},
+        {"\\\\server\\x", "starts at a root or a drive"},
+        {"\\x", "starts at a root or a drive"},
+        {"%Y\\CON\\x", "device"},
+        {"%Y\\\\x", "empty"},
+        {"%Y\\", "empty"},
         {"why?", "'?'"},
         {"a*b", "'*'"},
         {"tab\tname", "control character"},
@@ -510,4 +526,39 @@ TEST_F(Saver, ASnapshotKeptAtTheSessionsEndIsSavedAtTheNextStartAsItWouldHaveBee
               std::string::npos);
     std::filesystem::remove_all(spoolFolder);
     std::filesystem::remove_all(folder);
+}
+
+// A pattern's folders are made as they are needed; the picture says when
+// it was taken and by which camera, and its write time is that time, the
+// raw file's; with the choice off it holds the pixels alone, as before.
+TEST_F(Saver, FoldersByDateAndThePicturesOwnDate) {
+    WriteAll(rawPath, RawFileBuilder::Rgb24(6, 4, AsymmetricPicture(6, 4, 3)).Bytes());
+    // A day before now: the picture's time is the raw file's, not its save's.
+    const int64_t written = StampOf(rawPath)->writeTime - 86400 * kStampsPerSecond;
+    ASSERT_TRUE(SetWriteTime(rawPath, written));
+    RawSnapshotSaver saver(rawPath, folder, ImageFileFormat::png, [] { return kNoon; });
+    saver.ChangeSaving({folder, ImageFileType(ImageFileFormat::png), "%Y\\%m\\Snap %H-%M-%S"});
+    TakeResult taken = saver.Take([] {});
+    ASSERT_TRUE(taken.snapshot) << taken.outcome.detail;
+    taken.snapshot->camera = "VXRA862";
+    const SaveOutcome saved = saver.Save(*taken.snapshot);
+    ASSERT_EQ(saved.kind, SaveOutcome::saved) << saved.detail;
+    EXPECT_EQ(saved.detail, In(std::string("2026") + kSep + "12" + kSep + "Snap 12-00-05.png"));
+    EXPECT_EQ(StampOf(saved.detail)->writeTime, written);
+    const std::vector<uint8_t> png = ReadAll(saved.detail);
+    const std::string text(png.begin(), png.end());
+    EXPECT_NE(text.find("eXIf"), std::string::npos);
+    EXPECT_NE(text.find("VXRA862"), std::string::npos);
+    EXPECT_EQ(PictureFactsOf(*taken.snapshot).taken->second, LocalMomentOf(written)->second);
+    EXPECT_TRUE(FilesInFolder(folder).empty()) << "no partial file left";
+
+    taken.snapshot->saving.addDateAndCamera = false;
+    const SaveOutcome plain = saver.Save(*taken.snapshot);
+    ASSERT_EQ(plain.kind, SaveOutcome::saved) << plain.detail;
+    CMemoryFile expected;
+    ASSERT_TRUE(WriteSnapshot(*taken.snapshot->image, expected, ImageFileFormat::png, "x").Ok());
+    EXPECT_EQ(ReadAll(plain.detail), expected.Bytes()) << "today's bytes, nothing added";
+    CDiskFile::Remove(saved.detail);
+    CDiskFile::Remove(plain.detail);
+    std::filesystem::remove_all(folder + kSep + "2026");
 }

@@ -576,6 +576,7 @@ TEST(SettingsBinding, TheControlsSayBackTheSettingsTheyShow) {
     shown.alsoShow = true;
     shown.copyToClipboard = true;
     shown.keepEverySnapshot = true;
+    shown.addDateAndCamera = false;
     for (const SettingRow& row : kSettingRows) {
         EXPECT_NE(row.text(shown), row.text(AutosaveSettings()))
             << row.name << " is left as default";

@@ -16,7 +16,7 @@ copy() {
 }
 
 copy
-expect "the template as it is" 0 "8 policies, each read by the code, in 6 languages"
+expect "the template as it is" 0 "9 policies, each read by the code, in 6 languages"
 
 copy
 sed -i 's|^#define KELVARO_AUTOSAVE_SETTINGS(X) *\\$|&\n    X(Brightness, brightness, int, BrightnessCodec, kNumber, "0", nullptr, kNone, \\|' \

@@ -3,6 +3,12 @@
 // the viewer, and the registration follows the camera and the client's life.
 #include "AutosaveFixture.h"
 
+#include <cstdio>
+#include <optional>
+
+#include "base/FileFacts.h"
+#include "image/PictureFacts.h"
+
 TEST_F(Autosave, EverySnapshotBecomesTheViewersBitmapWhileTheViewerStaysHidden) {
     ASSERT_TRUE(StartClient("--format bmp"));
     std::vector<std::vector<uint8_t>> raws;
@@ -25,7 +31,7 @@ TEST_F(Autosave, EverySnapshotBecomesTheViewersBitmapWhileTheViewerStaysHidden) 
 }
 
 TEST_F(Autosave, PngFilesHoldTheConvertersBytes) {
-    ASSERT_TRUE(StartClient(""));
+    ASSERT_TRUE(StartClient("--no-metadata"));
     const std::vector<std::vector<uint8_t>> raws = {VgaRaw(RAW_FORMAT_I420, 1024, 768, 5),
                                                     VgaRaw(RAW_FORMAT_RGB24, 640, 480, 6)};
     Burst(raws);
@@ -40,6 +46,39 @@ TEST_F(Autosave, PngFilesHoldTheConvertersBytes) {
     for (const std::string& name : Pictures(folder)) {
         EXPECT_EQ(name.substr(name.size() - 4), ".png") << name;
         EXPECT_EQ(name.rfind("Snapshot 20", 0), 0u) << name;
+    }
+}
+
+// A kept PNG and JPEG say when they were taken and by which camera: the
+// same bytes as kelvaro-raw's with that time and DriverDesc, the time their
+// own write time, which is the raw file's.
+TEST_F(Autosave, KeptPicturesSayWhenAndByWhichCameraAsTheConverterDoes) {
+    for (const char* format : {"png", "jpg"}) {
+        ASSERT_TRUE(StartClient(std::string("--format ") + format));
+        const std::vector<uint8_t> raw = VgaRaw(RAW_FORMAT_I420, 800, 600, 11);
+        Burst({raw});
+        ASSERT_TRUE(WaitFor([&] { return Pictures(folder).size() == 1; }, 20000)) << format;
+        const std::string kept = folder + "\\" + Pictures(folder)[0];
+        const std::vector<uint8_t> bytes = ReadMovedFile(kept);
+        const std::optional<FileStamp> keptStamp = StampOf(kept);
+        const std::optional<FileStamp> rawStamp = StampOf(camera::kRawSnapshotPath);
+        ASSERT_TRUE(keptStamp && rawStamp);
+        EXPECT_EQ(keptStamp->writeTime, rawStamp->writeTime) << "the time taken";
+        const std::optional<LocalMoment> taken = LocalMomentOf(keptStamp->writeTime);
+        ASSERT_TRUE(taken);
+        char milliseconds[8] = {};
+        std::snprintf(milliseconds, sizeof milliseconds, ".%03d", taken->millisecond);
+        std::string iso = IsoDateTime(*taken);
+        iso.insert(19, milliseconds);
+        const std::string converted = probe.TempPath(std::string("converted.") + format);
+        ASSERT_EQ(RunProcess("\"" + m_converter + "\" convert \"" + probe.TempPath("burst-0.raw") +
+                             "\" \"" + converted + "\" --taken " + iso + " --camera " + kDesc),
+                  0);
+        EXPECT_EQ(bytes, ReadWholeFile(converted)) << format << " at " << iso;
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_NE(text.find(kDesc), std::string::npos) << format;
+        StopClient();
+        DeleteFileA(kept.c_str());
     }
 }
 
@@ -182,7 +221,7 @@ TEST_F(Autosave, SavesIntoAFolderNamedInCyrillicAndCjk) {
 // pictures whose saves last longer than that: every press is saved as its
 // own picture, or, while eight wait to be saved, shown by the viewer.
 TEST_F(Autosave, APressingDriverLosesNoSnapshot) {
-    ASSERT_TRUE(StartClient(""));
+    ASSERT_TRUE(StartClient("--no-metadata"));
     constexpr int kPresses = 12;
     std::string args = "press --after 50 --timeout 60000";
     std::vector<std::vector<uint8_t>> expected;

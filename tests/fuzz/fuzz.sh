@@ -46,9 +46,14 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_inter
 
 # The seeds and findings by name, as a -seed_inputs list: libFuzzer's own
 # listing of a folder follows the file system's order, which differs
-# between machines.
+# between machines. A fuzzer that has found nothing yet has no findings'
+# folder.
 list_inputs() {
-  find "$@" -type f | LC_ALL=C sort | paste -sd, - | tr -d '\n'
+  local folder folders=()
+  for folder in "$@"; do
+    [ -e "$folder" ] && folders+=("$folder")
+  done
+  find "${folders[@]}" -type f | LC_ALL=C sort | paste -sd, - | tr -d '\n'
 }
 
 # Runs the fuzzer the same way wherever and whenever it runs, from the

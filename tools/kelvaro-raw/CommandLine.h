@@ -32,7 +32,15 @@ struct ConvertOptions {
     std::vector<std::string> names;
     std::optional<ImageFileFormat> format;
     int quality = kDefaultJpegQuality;
+    // --taken and --camera: what the pictures say of themselves, as the
+    // auto-saver's do; neither writes the pixels alone.
+    std::optional<LocalMoment> taken;
+    std::string camera;
 };
+
+// --taken's and --camera's checks: why the text can't be written, or "".
+std::string TakenRefusal(const std::string& text);
+std::string CameraRefusal(const std::string& text);
 
 struct PackOptions {
     std::string input;

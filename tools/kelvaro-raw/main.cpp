@@ -41,6 +41,12 @@ void DefineConvert(CLI::App& command, ConvertOptions& options) {
         ->check(ToolCommandLine::OneOf({"bmp", "png", "jpg", "jpeg"}));
     command.add_option("--quality", options.quality)
         ->check(CLI::Range(kLeastJpegQuality, kMostJpegQuality));
+    command
+        .add_option_function<std::string>(
+            "--taken",
+            [&options](const std::string& text) { options.taken = ReadIsoDateTime(text); })
+        ->check(CLI::Validator(TakenRefusal, "TIME"));
+    command.add_option("--camera", options.camera)->check(CLI::Validator(CameraRefusal, "NAME"));
 }
 
 void DefinePack(CLI::App& command, PackOptions& options) {
