@@ -4,6 +4,7 @@
 #include "AutosaveFixture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "base/FileFacts.h"
@@ -396,4 +397,31 @@ TEST_F(Autosave, ASaveTheSessionsEndCutsOffIsMadeAtTheNextStart) {
     EXPECT_EQ(jpeg[0], 0xFF);
     EXPECT_EQ(jpeg[1], 0xD8);
     EXPECT_EQ(LogSince(m_logStart).find("lost"), std::string::npos) << LogSince(m_logStart);
+}
+
+// Run by picture_dates_test.sh in a time zone of its choosing, with
+// KELVARO_DATES_OUT naming a folder: a PNG and a JPEG kept there, for
+// exiftool and Pillow to read from outside.
+TEST_F(Autosave, KeepsAPngAndAJpegForTheDateReaders) {
+    const char* out = std::getenv("KELVARO_DATES_OUT");
+    if (out == nullptr) {
+        GTEST_SKIP() << "run by picture_dates_test.sh";
+    }
+    folder = out;
+    for (const char* format : {"png", "jpg"}) {
+        ASSERT_TRUE(StartClient(std::string("--format ") + format));
+        Burst({VgaRaw(RAW_FORMAT_RGB24, 640, 480, 12)});
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (const std::string& name : Pictures(folder)) {
+                    if (name.substr(name.size() - 3) == format) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            20000))
+            << format;
+        StopClient();
+    }
 }
