@@ -492,6 +492,9 @@ TEST_F(Saver, ASnapshotKeptAtTheSessionsEndIsSavedAtTheNextStartAsItWouldHaveBee
     saver.ChangeSaving({folder, ImageFileFormat::bmp, "Desk %H%M%S"});
     TakeResult taken = saver.Take([] {});
     ASSERT_TRUE(taken.snapshot) << taken.outcome.detail;
+    // Any user may write DriverDesc: a line break in it writes no line of
+    // the record.
+    taken.snapshot->camera = "Cam\nfolder " + folder + "-elsewhere";
     {
         FileSnapshotSpool spool(spoolFolder, log);
         const std::string id = spool.Keep(*taken.snapshot);

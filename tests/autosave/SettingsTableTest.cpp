@@ -158,7 +158,12 @@ TEST(SettingsTable, TheNamePatternIsTakenAndRefusedAlikeByItsThreeReaders) {
                 {std::string(300, 'n'), false},
                 {std::string(200, 'n'), true},
                 {std::string(kLongestBaseName + 1, 'n'), false},
-                {"", false}};
+                {"", false},
+                {"%Y\\%m\\Snapshot %H-%M-%S", true},
+                {"..\\x", false},
+                {"C:\\x", false},
+                {"\\\\server\\x", false},
+                {"%Y\\CON\\x", false}};
     for (const auto& row : rows) {
         SettingTexts fields = Usable();
         fields[Setting::NamePattern] = row.text;
