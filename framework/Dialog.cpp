@@ -29,14 +29,14 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, L
         return FALSE;
     }
     try {
-        return self->Dispatch(message, wParam);
+        return self->Dispatch(message, wParam, lParam);
     } catch (...) {
         LogEscapedException("a dialog", message);
         return FALSE;
     }
 }
 
-INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam) {
+INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             CenterOver(m_hWnd, GetWindow(m_hWnd, GW_OWNER));
@@ -44,8 +44,12 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam) {
         case WM_COMMAND:
             return OnCommand(LOWORD(wParam), HIWORD(wParam));
         default:
-            return FALSE;
+            return OnMessage(message, wParam, lParam);
     }
+}
+
+BOOL CDialog::OnMessage(UINT, WPARAM, LPARAM) {
+    return FALSE;
 }
 
 BOOL CDialog::OnInitDialog() {

@@ -25,13 +25,15 @@ protected:
     // WM_COMMAND from the control `id`; TRUE when it was handled. OK and
     // Cancel end the dialog unless a subclass says otherwise.
     virtual BOOL OnCommand(int id, int notification);
+    // Any other message; TRUE when it was handled.
+    virtual BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void EndDialog(int result);
 
     HWND m_hWnd = nullptr;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR Dispatch(UINT message, WPARAM wParam);
+    INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
     UINT m_nTemplateId;
     HWND m_hParent;

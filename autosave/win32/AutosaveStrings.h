@@ -4,9 +4,12 @@
 // translations of lang/), shared by the resource script and the code. A
 // text with %1 ... %9 is filled in by FormatText.
 
-// The notification-area icon while the client waits for the camera (the
-// program's own is 1).
-#define IDI_WAITING 2
+// The notification-area icons (the program's own is 1): keeping every
+// snapshot, and waiting for the camera, for a light and a dark taskbar.
+#define IDI_TRAY_KEEPING_LIGHT 2
+#define IDI_TRAY_KEEPING_DARK 3
+#define IDI_TRAY_WAITING_LIGHT 4
+#define IDI_TRAY_WAITING_DARK 5
 
 // The settings window.
 #define IDS_SETTINGS_TITLE 200

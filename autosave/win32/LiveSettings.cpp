@@ -33,7 +33,7 @@ void LiveSettings::Ask(HWND ownerWindow) {
         current.keepEverySnapshot = m_store.Keeping();
     }
     if (const std::optional<AutosaveSettings> chosen =
-            AskSettings(ownerWindow, current, m_setByPolicy)) {
+            AskSettings(ownerWindow, current, m_setByPolicy, m_log)) {
         m_settings.keepEverySnapshot = current.keepEverySnapshot;
         Change(*chosen, *chosen);
     }

@@ -15,6 +15,7 @@
 #include "SettingsTable.h"
 #include "base/SystemFailure.h"
 #include "base/win32/ResourceString.h"
+#include "base/win32/Theme.h"
 #include "base/win32/WideText.h"
 #include "program/CommandLineConventions.h"
 
@@ -26,8 +27,8 @@ namespace {
 void Tell(UINT text, const std::string& detail) {
     LogFile& log = AutosaveLog();
     log.Line(detail);
-    MessageBoxW(nullptr, WideFromUtf8(ResourceText(text, {log.Path()})).c_str(),
-                SettingsTitle().c_str(), MB_OK | MB_ICONWARNING);
+    ThemedMessageBox(nullptr, WideFromUtf8(ResourceText(text, {log.Path()})).c_str(),
+                     SettingsTitle().c_str(), MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace
@@ -46,7 +47,8 @@ int OpenSettings(SettingsStore& store, const AutosaveSettings& stored,
     if (!setByPolicy.Sets(Setting::KeepEverySnapshot)) {
         current.keepEverySnapshot = store.Keeping();
     }
-    const std::optional<AutosaveSettings> chosen = AskSettings(nullptr, current, setByPolicy);
+    const std::optional<AutosaveSettings> chosen =
+        AskSettings(nullptr, current, setByPolicy, AutosaveLog());
     if (!chosen) {
         return kExitOk;
     }

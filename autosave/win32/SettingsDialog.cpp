@@ -4,6 +4,7 @@
 #include <shobjidl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -16,12 +17,17 @@
 #include "base/win32/ComPointer.h"
 #include "base/win32/Handles.h"
 #include "base/win32/ResourceString.h"
+#include "base/win32/Theme.h"
 #include "base/win32/WideText.h"
 #include "framework/Dialog.h"
+#include "program/MessageLog.h"
 
 namespace {
 
 using Reason = SettingRefusal::Reason;
+
+// Posted after a change of scale, once the system has rescaled the window.
+constexpr UINT kRefitMessage = WM_APP + 1;
 
 // The list box's words for each choice's text.
 const struct {
@@ -170,10 +176,12 @@ std::optional<std::string> PickFolder(HWND ownerWindow, const std::string& start
 
 class SettingsDialog : public CDialog {
 public:
-    SettingsDialog(HWND ownerWindow, const AutosaveSettings& current, const PolicySet& setByPolicy)
+    SettingsDialog(HWND ownerWindow, const AutosaveSettings& current, const PolicySet& setByPolicy,
+                   MessageLog& log)
         : CDialog(IDD_AUTOSAVE_SETTINGS, ownerWindow),
           m_current(current),
-          m_setByPolicy(setByPolicy) {}
+          m_setByPolicy(setByPolicy),
+          m_log(log) {}
 
     std::optional<AutosaveSettings> Ask() { return DoModal() == IDOK ? m_chosen : std::nullopt; }
 
@@ -181,6 +189,7 @@ private:
     BOOL OnInitDialog() override {
         m_controls.emplace(m_hWnd);
         SetWindowTextW(m_hWnd, SettingsTitle().c_str());
+        FollowTheme();
         SendDlgItemMessageW(m_hWnd, IDC_SETTINGS_QUALITY, EM_SETLIMITTEXT, 3, 0);
         FillForm(*m_controls, m_current);
         ShowWindow(GetDlgItem(m_hWnd, IDC_SETTINGS_POLICY),
@@ -213,6 +222,36 @@ private:
             }
         }
         return FALSE;
+    }
+
+    // A change of the apps' theme, or of the monitor's scale: under
+    // per-monitor awareness the system scales the dialog's fonts and
+    // controls itself, and the reason is fitted again in the new font.
+    BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_SETTINGCHANGE && IsThemeChange(m_hWnd, wParam, lParam)) {
+            FollowTheme();
+        } else if (message == kDpiChangedMessage && m_controls) {
+            PostMessageW(m_hWnd, kRefitMessage, 0, 0);
+        } else if (message == kRefitMessage && m_controls) {
+            Check();
+            return TRUE;
+        }
+        return FALSE;
+    }
+
+    // The dialog's own colours stay the system's: a themed check box, radio
+    // button and push button draw their text in the theme's colour
+    // whatever WM_CTLCOLORBTN answers, so only some controls could follow
+    // a dark theme, and a half-dark window is worse than a light one.
+    void FollowTheme() {
+        const HRESULT answered = FollowAppsTheme(m_hWnd);
+        if (AppsUseDarkTheme()) {
+            char text[16];
+            std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(answered));
+            m_log.Line(std::string("the settings window's title bar is dark, as the apps' theme "
+                                   "(DWM answered ") +
+                       text + ")");
+        }
     }
 
     void Browse() {
@@ -256,6 +295,7 @@ private:
 
     const AutosaveSettings m_current;
     const PolicySet m_setByPolicy;
+    MessageLog& m_log;
     std::optional<DialogControls> m_controls;
     std::optional<AutosaveSettings> m_chosen;
 };
@@ -263,8 +303,8 @@ private:
 }  // namespace
 
 std::optional<AutosaveSettings> AskSettings(HWND ownerWindow, const AutosaveSettings& current,
-                                            const PolicySet& setByPolicy) {
-    return SettingsDialog(ownerWindow, current, setByPolicy).Ask();
+                                            const PolicySet& setByPolicy, MessageLog& log) {
+    return SettingsDialog(ownerWindow, current, setByPolicy, log).Ask();
 }
 
 std::wstring SettingsTitle() {

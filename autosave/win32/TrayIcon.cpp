@@ -1,14 +1,17 @@
 #include "TrayIcon.h"
 
 #include <shellapi.h>
+#include <windowsx.h>
 #include <wtsapi32.h>
 
 #include <algorithm>
 
 #include "AutosaveNames.h"
 #include "AutosaveStrings.h"
+#include "TaskbarTheme.h"
 #include "base/win32/Handles.h"
 #include "base/win32/ResourceString.h"
+#include "base/win32/Theme.h"
 #include "base/win32/WideText.h"
 
 namespace {
@@ -18,6 +21,9 @@ constexpr UINT kNoticeMessage = WM_APP + 2;
 constexpr UINT kSavingMessage = WM_APP + 3;
 constexpr UINT kKeepingMessage = WM_APP + 4;
 constexpr UINT kIconId = 1;
+// NOTIFYICON_VERSION_4 (Windows Vista on): the keyboard's events, and the
+// icon's place with each.
+constexpr UINT kNotifyIconVersion4 = 4;
 constexpr UINT_PTR kHoldTimer = 1;
 constexpr UINT kHoldCheckMs = 250;
 
@@ -131,14 +137,49 @@ void TrayIcon::ShowKeeping() {
         return;
     }
     m_keeping = *keeping;
-    NOTIFYICONDATAW data = StateData(NIF_TIP | NIF_ICON);
+    NOTIFYICONDATAW data = StateData(NIF_TIP);
     Shell_NotifyIconW(NIM_MODIFY, &data);
+    FollowLook(false);
+}
+
+void TrayIcon::FollowLook(bool always) {
+    const TaskbarLook look = CurrentTaskbarLook();
+    const TrayIconChoice choice = ChooseTrayIcon(m_keeping, look);
+    const int size = SmallIconSize(m_window);
+    if (!always && m_shown && *m_shown == choice && size == m_iconSize) {
+        return;
+    }
+    const UINT id = choice.keeping
+                        ? (choice.forLightTaskbar ? IDI_TRAY_KEEPING_LIGHT : IDI_TRAY_KEEPING_DARK)
+                        : (choice.forLightTaskbar ? IDI_TRAY_WAITING_LIGHT : IDI_TRAY_WAITING_DARK);
+    UniqueIcon loaded(static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0)));
+    if (loaded && choice.recolour) {
+        if (UniqueIcon recoloured = RecolouredIcon(loaded.Get(), GetSysColor(COLOR_WINDOWTEXT))) {
+            loaded = std::move(recoloured);
+        }
+    }
+    if (!loaded) {
+        LogWin32Failure("LoadImageW (the notification-area icon)", GetLastError());
+        return;
+    }
+    m_icon = std::move(loaded);
+    m_iconSize = size;
+    const bool lookChanged = !m_shown || m_shown->forLightTaskbar != choice.forLightTaskbar ||
+                             m_shown->recolour != choice.recolour;
+    m_shown = choice;
+    NOTIFYICONDATAW data = StateData(NIF_ICON);
+    Shell_NotifyIconW(NIM_MODIFY, &data);
+    if (lookChanged && m_actions.note) {
+        m_actions.note("the notification-area icon is drawn for " + LookInWords(look) + ", at " +
+                       std::to_string(size) + " pixels");
+    }
 }
 
 NOTIFYICONDATAW TrayIcon::StateData(UINT flags) const {
     NOTIFYICONDATAW data = IconData(m_window);
     data.uFlags = flags;
-    data.hIcon = m_keeping || m_waitingIcon == nullptr ? m_icon : m_waitingIcon;
+    data.hIcon = m_icon.Get();
     CopyField(data.szTip, TrayTooltip(Strings(), m_folder, m_keeping));
     return data;
 }
@@ -168,15 +209,6 @@ void TrayIcon::RunWindow(HANDLE created) {
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kTrayWindowClass;
     RegisterClassA(&windowClass);
-    m_icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                           GetSystemMetrics(SM_CXSMICON),
-                                           GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    if (m_icon == nullptr) {
-        m_icon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
-    }
-    m_waitingIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_WAITING),
-                                                  IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                  GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     // A hidden top-level window, never shown: a message-only window would
     // miss the TaskbarCreated broadcast.
@@ -226,6 +258,7 @@ LRESULT TrayIcon::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             m_window = m_hWnd;
             return Default();
         case WM_CREATE:
+            FollowLook(true);
             AddIcon();
             // Connected to the console or away from it: the client answers
             // the camera in the console's session alone.
@@ -256,8 +289,20 @@ LRESULT TrayIcon::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case kIconMessage:
-            OnIconEvent(LOWORD(lParam));
+            OnIconEvent(LOWORD(lParam), wParam);
             return 0;
+        // The taskbar's theme, high contrast, its colours or the DPI changed.
+        case WM_SETTINGCHANGE:
+            if (IsThemeChange(m_hWnd, wParam, lParam)) {
+                FollowLook(false);
+            }
+            return Default();
+        case WM_SYSCOLORCHANGE:
+        case WM_THEMECHANGED:
+        case WM_DISPLAYCHANGE:
+        case kDpiChangedMessage:
+            FollowLook(false);
+            return Default();
         case WM_COMMAND:
             if (LOWORD(wParam) == kOpenFolderCommand) {
                 OpenFolder({});
@@ -286,12 +331,16 @@ LRESULT TrayIcon::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// The user's clicks on the icon and its notifications.
-void TrayIcon::OnIconEvent(UINT event) {
+// The user's clicks and keys on the icon (NOTIFYICON_VERSION_4: a click is
+// NIN_SELECT, Enter or Space NIN_KEYSELECT, the right button, the Menu key
+// and Shift+F10 WM_CONTEXTMENU, each with the icon's place in `anchor`),
+// and on its notifications.
+void TrayIcon::OnIconEvent(UINT event, WPARAM anchor) {
     switch (event) {
-        case WM_RBUTTONUP:
+        case NIN_SELECT:
+        case NIN_KEYSELECT:
         case WM_CONTEXTMENU:
-            ShowMenu();
+            ShowMenu({GET_X_LPARAM(anchor), GET_Y_LPARAM(anchor)});
             break;
         case WM_LBUTTONDBLCLK:
             OpenFolder({});
@@ -354,7 +403,7 @@ bool TrayIcon::AddIcon() {
     if (!Shell_NotifyIconW(NIM_ADD, &data)) {
         return false;
     }
-    data.uVersion = NOTIFYICON_VERSION;
+    data.uVersion = kNotifyIconVersion4;
     Shell_NotifyIconW(NIM_SETVERSION, &data);
     return true;
 }
@@ -389,13 +438,11 @@ void TrayIcon::Show(const NoticeBoard::Notice& notice) {
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
-void TrayIcon::ShowMenu() {
+void TrayIcon::ShowMenu(POINT at) {
     const HMENU menu = MakeTrayMenu(Strings(), m_actions.canStopKeeping);
     if (menu == nullptr) {
         return;
     }
-    POINT at = {};
-    GetCursorPos(&at);
     // The menu closes when the user clicks elsewhere only if the window is
     // in the foreground.
     SetForegroundWindow(m_window);

@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "SaveNotices.h"
+#include "TrayLook.h"
 #include "TrayMenu.h"
+#include "base/win32/Handles.h"
 #include "framework/Window.h"
 
 class TrayIcon : public SaveNotices, private CWnd {
@@ -45,6 +47,8 @@ public:
         std::function<size_t()> savesInHand;
         // The session was connected to or disconnected from the console.
         std::function<void()> sessionChanged;
+        // A line for the log: the icon's choice of look.
+        std::function<void(const std::string&)> note;
     };
 
     // `settingsRequest`, when given, is an event that another process
@@ -90,12 +94,17 @@ private:
     void PumpMessages();
     void OpenSettings();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnIconEvent(UINT event);
+    void OnIconEvent(UINT event, WPARAM anchor);
     void Post(Pending pending);
     void ShowPending();
     void Show(const NoticeBoard::Notice& notice);
     bool AddIcon();
-    void ShowMenu();
+    // The menu at the icon's place on the screen.
+    void ShowMenu(POINT at);
+    // Loads the icon for the state and the taskbar's look at the window's
+    // DPI, and hands it to the notification area when it changed or
+    // `always`.
+    void FollowLook(bool always);
     void OpenFolder(const std::string& selected) const;
 
     std::string m_folder;    // used on the icon's thread only
@@ -109,8 +118,9 @@ private:
     UINT m_taskbarCreated = 0;
     // The window, for the threads that post to it.
     std::atomic<HWND> m_window{nullptr};
-    HICON m_icon = nullptr;
-    HICON m_waitingIcon = nullptr;
+    UniqueIcon m_icon;  // used on the icon's thread only
+    std::optional<TrayIconChoice> m_shown;
+    int m_iconSize = 0;
     std::mutex m_mutex;
     std::vector<Pending> m_pending;
     std::optional<Saving> m_saving;  // told, not yet shown

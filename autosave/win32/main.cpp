@@ -78,6 +78,7 @@ void RunClient(const AutosaveSettings& settings, const PolicySet& setByPolicy, S
     actions.sessionEnds = [&sessionEnd](bool ending) { sessionEnd.Ends(ending); };
     actions.savesInHand = [&queue] { return queue.InHand(); };
     actions.sessionChanged = [&signals] { signals.WakeUp(); };
+    actions.note = [&log](const std::string& line) { log.Line(line); };
     TrayIcon tray(actions, instance.SettingsRequest());
     AutosaveClient client(registry, system, signals, saver, queue, log, &tray);
     ClipboardCopies copies(std::make_shared<Win32Clipboard>(tray.Window()), log);

@@ -45,6 +45,27 @@ bench() {
   check "win64 kelvaro.exe starts hidden, answers and ends" viewer_runs "$work/win64/kelvaro.exe" ""
   check "win32 kelvaro.exe starts hidden, answers and ends" viewer_runs "$work/win32/kelvaro.exe" 32
   check "every executable of both zips carries its manifest and version" resources_declared
+  check "every executable but the viewer carries the icon of eight sizes" icons_carried
+}
+# The sizes of an icon file, one "SIZExSIZE:BITS" each, in order.
+icon_sizes() {
+  icotool -l "$1" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=\([0-9]*\).*/\1x\2:\3/p' |
+    paste -sd' ' -
+}
+eight_sizes="16x16:32 20x20:32 24x24:32 32x32:32 40x40:32 48x48:32 64x64:32 256x256:32"
+# Every executable but the viewer carries the icon of eight sizes, 32-bit
+# with alpha, as its first; the viewer its described 32 x 32 one.
+icons_carried() {
+  local exe name wanted ok=0
+  for exe in "$work"/win64/*.exe "$work"/win32/*.exe; do
+    name=1 wanted=$eight_sizes
+    [ "$(basename "$exe")" = kelvaro.exe ] && name=128 wanted="32x32:4"
+    rm -f "$work/icon.ico"
+    wrestool -x --type=14 --name=$name "$exe" -o "$work/icon.ico" 2>/dev/null
+    [ -f "$work/icon.ico" ] && [ "$(icon_sizes "$work/icon.ico")" = "$wanted" ] ||
+      { echo "  $exe: $( [ -f "$work/icon.ico" ] && icon_sizes "$work/icon.ico")"; ok=1; }
+  done
+  return $ok
 }
 # The win64 build's resource test, read over the zips' executables of both
 # architectures.
@@ -164,6 +185,9 @@ for arch in x86 x64; do
     [ "$(table Registry "$arch" | grep 'CurrentVersion\\Run' | cut -f4 | sort | tr '\n' ' ')" = "Kelvaro KelvaroAutosave KelvaroAutosavePolicy " ]
   check "$arch: the version that deployment tools detect" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' Registry | tr -d '\r' | grep -q 'Software.Kelvaro.Version.$version'"
+  msiinfo extract "$dist/kelvaro-$version-$arch.msi" Icon.KelvaroIcon >"$work/msi-icon.ico"
+  check "the $arch package's Add/Remove Programs icon (the Icon table) is of eight sizes" \
+    [ "$(icon_sizes "$work/msi-icon.ico")" = "$eight_sizes" ]
   check "$arch: Keep every snapshot, off by default" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' Feature | grep -q 'Autosave.*Keep every snapshot.*1000'"
   check "$arch: stop, grant, take back, forget, their undoing and committing, the install's id, start; the README's path for Add/Remove" \

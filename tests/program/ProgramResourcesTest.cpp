@@ -121,17 +121,19 @@ TEST(ProgramResources, EveryExecutableDeclaresWhatWindowsMustKnow) {
         for (const char* id : supportedOs) {
             EXPECT_TRUE(Has(manifest, std::string("<supportedOS Id=\"") + id + "\"/>")) << id;
         }
-        EXPECT_TRUE(Has(manifest, ">true</dpiAware>"));
-        EXPECT_TRUE(Has(manifest, ">system</dpiAwareness>"));
         const bool autosave = Has(file, "kelvaro-autosave.exe");
+        const bool show = Has(file, "kelvaro-show.exe");
+        EXPECT_TRUE(Has(manifest, ">true</dpiAware>"));
+        EXPECT_TRUE(Has(manifest, autosave || show ? ">PerMonitorV2, system</dpiAwareness>"
+                                                   : ">system</dpiAwareness>"))
+            << "per monitor for the programs that rescale their windows, system for the rest";
         EXPECT_EQ(Has(manifest, "name=\"Microsoft.Windows.Common-Controls\"") &&
                       Has(manifest, "version=\"6.0.0.0\""),
                   IsViewer(file) || autosave)
             << "common controls 6 in the programs with windows (the viewer, and the "
                "auto-saver's settings), only";
         EXPECT_EQ(FileVersionText(file), KELVARO_VERSION_TEXT);
-        // The programs with a window, a notification-area icon or a Start-menu entry.
-        EXPECT_EQ(resources.HasIcon(), IsViewer(file) || autosave || Has(file, "kelvaro-show.exe"))
-            << "an icon in the viewer, the auto-saver and kelvaro-show, only";
+        // Every program, as Explorer, the Start menu and Add/Remove show it.
+        EXPECT_TRUE(resources.HasIcon()) << "an icon in every program";
     }
 }

@@ -13,6 +13,7 @@
 #include "base/win32/Handles.h"
 #include "base/win32/Process.h"
 #include "base/win32/ResourceString.h"
+#include "base/win32/Theme.h"
 #include "base/win32/WideText.h"
 #include "image/SnapshotFiles.h"
 #include "image/SnapshotImage.h"
@@ -28,7 +29,7 @@ constexpr DWORD kPollMs = 50;
 // The texts are the user's language's, the reasons in them Windows' and
 // the pipeline's own.
 void Tell(const std::string& text) {
-    MessageBoxW(nullptr, WideFromUtf8(text).c_str(), L"Kelvaro", MB_OK | MB_ICONINFORMATION);
+    ThemedMessageBox(nullptr, WideFromUtf8(text).c_str(), L"Kelvaro", MB_OK | MB_ICONINFORMATION);
 }
 
 // Why the viewer would show nothing for the raw file, or "": it is loaded
