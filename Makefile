@@ -14,7 +14,7 @@ STAGE := scripts/stage
 # windows, timers and emulated programs, and must not be starved by it.
 NICE := nice -n 10
 
-.PHONY: all setup demo demo-stop dist test check suites wine-template bench clean \
+.PHONY: all setup demo demo-stop dist test check suites wine-template bench clean \ verify-release
   test-layers test-host test-sanitize test-host32 test-win64 test-win32 test-dist test-fuzz fuzz \
   $(BUILDS)
 
@@ -94,6 +94,11 @@ test-win32: build-win32 build-win64 build-host
 # line tables kept apart): zips, MSIs and SHA256SUMS in build/dist/.
 dist: build-win64 build-win32
 	@$(STAGE) $@ scripts/dist
+
+# Two clean clones built in two folders, at two times, with two umasks,
+# locales and directory orders, and their packages compared byte for byte.
+verify-release:
+	@scripts/verify-release
 
 # What make dist wrote, its executables run, and the x64 package installed,
 # upgraded and uninstalled under Wine.

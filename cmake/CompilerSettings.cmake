@@ -28,3 +28,27 @@ if(KELVARO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+
+# The same bytes from the same source, wherever and whenever it is built:
+# no build folder in the objects (__FILE__, the line tables' names, which
+# then name the sources as the tree does), and the linker's time the
+# commit's: GNU ld writes SOURCE_DATE_EPOCH into a PE file's header, which
+# the launcher sets for every link, from the environment's if given, or
+# else the commit's as it was when the tree was configured.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(KELVARO_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+  execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+                  OUTPUT_VARIABLE KELVARO_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET)
+  if(NOT KELVARO_SOURCE_DATE_EPOCH)
+    set(KELVARO_SOURCE_DATE_EPOCH 0)
+  endif()
+endif()
+if(WIN32)
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_LINKER_LAUNCHER
+        ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${KELVARO_SOURCE_DATE_EPOCH})
+  endforeach()
+endif()

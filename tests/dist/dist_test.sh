@@ -125,9 +125,9 @@ kit_dll_is() {
 }
 for arch in win32 win64; do
   top=kelvaro-$version-$arch
-  check "$arch zip holds one folder $top/: the programs, README.txt, the licence, the notices and the client kit" \
+  check "$arch zip holds one folder $top/: the programs, README.txt, the licence, the notices, the bill of materials and the client kit" \
     [ "$(unzip -Z1 "$dist/kelvaro-$version-$arch.zip" | grep -v '/$' | sort | tr '\n' ' ')" = \
-      "$top/LICENSE.txt $top/README.txt $top/THIRD-PARTY-NOTICES.txt $top/camsim.exe $top/kelvaro-autosave.exe $top/kelvaro-grant.exe $top/kelvaro-raw.exe $top/kelvaro-show.exe $top/kelvaro-stop.exe $top/kelvaro.exe $(policy_files "$top/")$(sdk_files "$top/")" ]
+      "$top/LICENSE.txt $top/README.txt $top/THIRD-PARTY-NOTICES.txt $top/camsim.exe $top/kelvaro-autosave.exe $top/kelvaro-grant.exe $top/kelvaro-raw.exe $top/kelvaro-show.exe $top/kelvaro-$version.cdx.json $top/kelvaro-stop.exe $top/kelvaro.exe $(policy_files "$top/")$(sdk_files "$top/")" ]
   mkdir -p "$work/$arch" && unzip -q "$dist/kelvaro-$version-$arch.zip" -d "$work/$arch-zip" &&
     mv "$work/$arch-zip/$top"/* "$work/$arch/"
   check "$arch README.txt ends Kelvaro with kelvaro-stop" grep -q "run kelvaro-stop.exe" "$work/$arch/README.txt"
@@ -151,9 +151,9 @@ for arch in x86 x64; do
   check "$arch: name Kelvaro" [ "$(property ProductName "$arch")" = Kelvaro ]
   check "$arch: version $version" [ "$(property ProductVersion "$arch")" = "$version" ]
   check "$arch: publisher Kelvaro" [ "$(property Manufacturer "$arch")" = Kelvaro ]
-  check "$arch: the eleven programs and texts, the client kit's eleven files and the policy template's seven" \
+  check "$arch: the twelve programs and texts, the client kit's eleven files and the policy template's seven" \
     [ "$(table File "$arch" | tail -n +4 | cut -f3 | sed 's/.*|//' | sort | tr '\n' ' ')" = \
-    "KelvaroRawConfig.cmake KelvaroRawConfigVersion.cmake LICENSE.txt README.txt RawToBmp.cs THIRD-PARTY-NOTICES.txt camsim.exe client-protocol.md decode_to_bmp.c kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.admx kelvaro.exe kelvaro_client.h kelvaro_raw.dll kelvaro_raw.dll kelvaro_raw.h kelvaro_raw.lib kelvaro_raw.lib minimal_client.c raw_to_png.py " ]
+    "KelvaroRawConfig.cmake KelvaroRawConfigVersion.cmake LICENSE.txt README.txt RawToBmp.cs THIRD-PARTY-NOTICES.txt camsim.exe client-protocol.md decode_to_bmp.c kelvaro-$version.cdx.json kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.admx kelvaro.exe kelvaro_client.h kelvaro_raw.dll kelvaro_raw.dll kelvaro_raw.h kelvaro_raw.lib kelvaro_raw.lib minimal_client.c raw_to_png.py " ]
   # Each executable's File row holds the FILEVERSION of its resource.
   versions_match() {
     local file name row resource
@@ -335,6 +335,54 @@ for file in "$work/newer/stage-win64"/*.exe "$work/newer/kelvaro-$newer-x64.msi"
 done
 check "the unsigned packages carry no signature" bash -c "! osslsigncode verify -in '$dist/kelvaro-$version-x64.msi' >/dev/null 2>&1"
 check "the password is in no package" bash -c "! grep -rqF \"\$(cat '$certs/password')\" '$work/newer'"
+
+# The same source gives the same bytes: the x64 packages made again, into
+# another folder, equal the first ones; a ProductCode is the version's.
+"$root/scripts/dist" --out "$work/again" --only x64 >/dev/null
+for file in "kelvaro-$version-x64.msi" "kelvaro-$version-win64.zip" "kelvaro-$version.cdx.json"; do
+  check "made again, $file is the same, byte for byte" cmp -s "$dist/$file" "$work/again/$file"
+done
+product_of() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductCode" { print $2 }'; }
+check "one version built twice has one ProductCode, and another version another" bash -c \
+  "[ '$(product_of "$dist/kelvaro-$version-x64.msi")' = '$(product_of "$work/again/kelvaro-$version-x64.msi")' ] &&
+   [ '$(product_of "$dist/kelvaro-$version-x64.msi")' != '$(product_of "$work/newer/kelvaro-$newer-x64.msi")' ]"
+
+# The bill of materials: beside SHA256SUMS and in every package, valid
+# CycloneDX 1.6 by the CycloneDX project's own library, with the fields
+# BSI TR-03183-2 asks (and that check refusing a component planted without
+# its hash), each shipped file's SHA-512 that of the file.
+sbom=$dist/kelvaro-$version.cdx.json
+check "the bill of materials validates as CycloneDX 1.6" node "$root/tests/dist/validate_sbom.js" "$sbom"
+check "it holds what BSI TR-03183-2 asks" "$root/scripts/check-sbom-bsi" "$sbom"
+python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); del d["components"][0]["hashes"]; json.dump(d, open(sys.argv[2], "w"))' \
+  "$sbom" "$work/no-hash.cdx.json"
+check "the BSI check refuses a component without its hash" bash -c \
+  "! '$root/scripts/check-sbom-bsi' '$work/no-hash.cdx.json' >/dev/null 2>&1"
+check "the BSI check names the component planted without its hash" bash -c \
+  "'$root/scripts/check-sbom-bsi' '$work/no-hash.cdx.json' 2>&1 | grep -q 'stb_image: no SHA-512 hash'"
+hashes_match() {
+  python3 - "$sbom" "$work" "$version" <<'PY'
+import hashlib, json, sys
+sbom, work, version = sys.argv[1:4]
+files = [c for c in json.load(open(sbom))["components"] if c["type"] == "file"]
+wrong = []
+for c in files:
+    arch, _, path = c["name"].partition("/")
+    folder = {"kelvaro-%s-win64" % version: "win64", "kelvaro-%s-win32" % version: "win32"}[arch]
+    try:
+        actual = hashlib.sha512(open("%s/%s/%s" % (work, folder, path), "rb").read()).hexdigest()
+    except FileNotFoundError:
+        continue  # in the MSI alone (kelvaro-start, kelvaro-forget-autostart)
+    if actual != c["hashes"][0]["content"]:
+        wrong.append(c["name"])
+print(" ".join(wrong))
+sys.exit(1 if wrong or len(files) < 20 else 0)
+PY
+}
+check "each shipped file's SHA-512 in the bill is the file's" hashes_match
+for arch in win32 win64; do
+  check "the $arch zip holds the bill of materials" cmp -s "$sbom" "$work/$arch/kelvaro-$version.cdx.json"
+done
 
 # Install, upgrade and uninstall in a fresh prefix.
 "$root/build/host/tools/kelvaro-testcard" "$work/card.bmp" 640 480

@@ -11,6 +11,7 @@
 #   its own: key access lists last only while its server runs)
 set -u
 msi=$1 newer=$2 newer_version=$3 sample=$4 x86=$5 key_security=$6
+version=$(basename "$msi" | sed 's/^kelvaro-\(.*\)-x64\.msi$/\1/')
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/wine-env"
 wine64=$KELVARO_WINE64
@@ -172,7 +173,7 @@ check "the vendor key limits what users get on keys they make there" bash -c \
 # Wine's msiexec /fa reinstalls files but runs no custom action; a change
 # of features is the maintenance transaction it does run them in.
 keys set "$camera_key" "$default_list"
-check "the installed files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe policy sdk " ]
+check "the installed files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-$version.cdx.json kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe policy sdk " ]
 check "Run value Kelvaro" run_value Kelvaro
 check "Run value KelvaroAutosave" run_value KelvaroAutosave
 check "Run value KelvaroAutosavePolicy" run_value KelvaroAutosavePolicy
@@ -249,7 +250,7 @@ check "the upgrade started the owner's auto-saver again" eventually new_autosave
 check "one Add/Remove Programs entry, of version $newer_version" one_entry_of "$newer_version"
 check "the old viewer ended" not_running_pid "$old_viewer"
 check "the new viewer was started" camsim wait-viewer --timeout 30000
-check "the upgraded files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe policy sdk " ]
+check "the upgraded files" [ "$(files)" = "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt camsim.exe kelvaro-$newer_version.cdx.json kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.exe policy sdk " ]
 check "the grants survive the upgrade" granted_exactly
 # The older package over the newer: its launch condition refuses, with
 # 1603 (the exit status's low byte under Wine).
