@@ -14,7 +14,7 @@ STAGE := scripts/stage
 # windows, timers and emulated programs, and must not be starved by it.
 NICE := nice -n 10
 
-.PHONY: all setup demo demo-stop dist test check suites wine-template bench clean \ verify-release
+.PHONY: all setup demo demo-stop dist test check suites wine-template bench clean verify-release \
   test-layers test-host test-sanitize test-host32 test-win64 test-win32 test-dist test-fuzz fuzz \
   $(BUILDS)
 

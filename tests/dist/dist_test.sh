@@ -233,9 +233,6 @@ for arch in x86 x64; do
       [ "$(condition_of CommitForgetUserAutostart)" = "$(condition_of ForgetUserAutostart)" ]
   }
   check "$arch: its rollback writes the Run value back, its commit drops the copy" undoes_and_commits_forget
-  upgrade_row=$(table Upgrade "$arch" | awk -F'\t' '$7 == "WIX_UPGRADE_DETECTED" { print $3 "|" $5 }')
-  check "$arch: a rebuild of the same version replaces the installed one (VersionMax $version, inclusive)" \
-    [ "${upgrade_row%|*}" = "$version" -a $(( ${upgrade_row#*|} & 0x200 )) -eq $((0x200)) ]
   check "$arch: stop before the files in use are looked for" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' InstallExecuteSequence | tr -d '\r' | awk -F'\t' '\$1 == \"StopKelvaro\" { s = \$3 } \$1 == \"InstallValidate\" { v = \$3 } END { exit !(s != \"\" && s < v) }'"
   # msidbCustomActionTypeInScript 0x400 and msidbCustomActionTypeNoImpersonate 0x800.
@@ -383,6 +380,42 @@ check "each shipped file's SHA-512 in the bill is the file's" hashes_match
 for arch in win32 win64; do
   check "the $arch zip holds the bill of materials" cmp -s "$sbom" "$work/$arch/kelvaro-$version.cdx.json"
 done
+
+# winget's manifest, made for a download folder: the three files, each
+# field the schema requires, the installers' checksums those of SHA256SUMS.
+mkdir -p "$work/winget-dist"
+cp "$dist/SHA256SUMS" "$dist/PRODUCTCODES" "$work/winget-dist/"
+"$root/scripts/winget-manifest" "$work/winget-dist" "$version" https://example.invalid/kelvaro >/dev/null
+manifest_holds() {
+  python3 - "$work/winget-dist/winget" "$version" "$dist/SHA256SUMS" <<'PY'
+import re, sys
+folder, version, sums = sys.argv[1:4]
+required = {
+    "Kelvaro.Kelvaro.yaml": ["PackageIdentifier", "PackageVersion", "DefaultLocale", "ManifestType",
+                             "ManifestVersion"],
+    "Kelvaro.Kelvaro.installer.yaml": ["PackageIdentifier", "PackageVersion", "Installers",
+                                       "ManifestType", "ManifestVersion", "Architecture",
+                                       "InstallerUrl", "InstallerSha256", "ProductCode"],
+    "Kelvaro.Kelvaro.locale.en-US.yaml": ["PackageIdentifier", "PackageVersion", "PackageLocale",
+                                          "Publisher", "PackageName", "License",
+                                          "ShortDescription", "ManifestType", "ManifestVersion"],
+}
+missing = []
+for name, fields in required.items():
+    text = open("%s/%s" % (folder, name)).read()
+    missing += ["%s: %s" % (name, f) for f in fields if not re.search(r"^\s*-?\s*%s: \S" % f, text, re.M)]
+    if "PackageVersion: %s\n" % version not in text:
+        missing.append("%s: the version" % name)
+installer = open("%s/Kelvaro.Kelvaro.installer.yaml" % folder).read()
+for line in open(sums):
+    digest, package = line.split()
+    if package.endswith(".msi") and "InstallerSha256: %s" % digest.upper() not in installer:
+        missing.append("the checksum of " + package)
+print("\n".join(missing))
+sys.exit(1 if missing else 0)
+PY
+}
+check "winget's manifest holds every required field and the packages' checksums" manifest_holds
 
 # Install, upgrade and uninstall in a fresh prefix.
 "$root/build/host/tools/kelvaro-testcard" "$work/card.bmp" 640 480

@@ -108,9 +108,15 @@ check "the ProductCode of $(basename "$msi") is in $(basename "$codes")" [ -n "$
 mapfile -t commands < <(documented)
 check "the instructions give msiexec commands" [ "${#commands[@]}" -ge 3 ]
 cd "$work" || exit 1
+default_dir=$dir
 for line in "${commands[@]}"; do
   command=$(concrete "$line")
   read -ra words <<<"$command"
+  # A line that names the folder: its programs are looked for there.
+  dir=$default_dir
+  if [[ $line =~ INSTALLDIR=([A-Za-z]):\\([^ ]+) ]]; then
+    dir="$WINEPREFIX/drive_c/${BASH_REMATCH[2]//\\//}"
+  fi
   if [[ $line =~ /q ]]; then
     check "quiet, so no restart: $line" grep -q -- /norestart <<<"$line"
   fi
@@ -129,6 +135,9 @@ for line in "${commands[@]}"; do
       status=$?
       check "exits 0: $line" [ $status -eq 0 ]
       check "leaves nothing: $line" nothing_left
+      if [[ $line =~ /l\*v\ ([^ ]+) ]]; then
+        check "writes its log: $line" [ -s "$work/${BASH_REMATCH[1]}" ]
+      fi
       ;;
     "reg "*)
       listed || w msiexec /i "$(windows_path "$msi")" /qn /norestart NOSTART=1 >/dev/null 2>&1
