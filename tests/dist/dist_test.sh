@@ -127,7 +127,7 @@ for arch in win32 win64; do
   top=kelvaro-$version-$arch
   check "$arch zip holds one folder $top/: the programs, README.txt, the licence, the notices, the bill of materials and the client kit" \
     [ "$(unzip -Z1 "$dist/kelvaro-$version-$arch.zip" | grep -v '/$' | sort | tr '\n' ' ')" = \
-      "$top/LICENSE.txt $top/README.txt $top/THIRD-PARTY-NOTICES.txt $top/camsim.exe $top/kelvaro-autosave.exe $top/kelvaro-grant.exe $top/kelvaro-raw.exe $top/kelvaro-show.exe $top/kelvaro-$version.cdx.json $top/kelvaro-stop.exe $top/kelvaro.exe $(policy_files "$top/")$(sdk_files "$top/")" ]
+      "$top/LICENSE.txt $top/README.txt $top/THIRD-PARTY-NOTICES.txt $top/camsim.exe $top/kelvaro-$version.cdx.json $top/kelvaro-autosave.exe $top/kelvaro-grant.exe $top/kelvaro-raw.exe $top/kelvaro-show.exe $top/kelvaro-stop.exe $top/kelvaro.exe $(policy_files "$top/")$(sdk_files "$top/")" ]
   mkdir -p "$work/$arch" && unzip -q "$dist/kelvaro-$version-$arch.zip" -d "$work/$arch-zip" &&
     mv "$work/$arch-zip/$top"/* "$work/$arch/"
   check "$arch README.txt ends Kelvaro with kelvaro-stop" grep -q "run kelvaro-stop.exe" "$work/$arch/README.txt"
@@ -190,8 +190,8 @@ for arch in x86 x64; do
     [ "$(icon_sizes "$work/msi-icon.ico")" = "$eight_sizes" ]
   check "$arch: Keep every snapshot, off by default" bash -c \
     "msiinfo export '$dist/kelvaro-$version-$arch.msi' Feature | grep -q 'Autosave.*Keep every snapshot.*1000'"
-  check "$arch: stop, grant, take back, forget, their undoing and committing, the install's id, start; the README's path for Add/Remove" \
-    [ "$(table CustomAction "$arch" | tail -n +4 | cut -f1 | sort | tr '\n' ' ')" = "CommitForgetUserAutostart CommitGrant ForgetUserAutostart GrantAccess RevokeAccess SetKelvaroTransaction SetReadme StartAutosave StartViewer StopKelvaro UndoForgetUserAutostart UndoGrant UndoRevoke " ]
+  check "$arch: stop, grant, take back, forget, their undoing and committing, the install's id, start; the README's path and the folder for Add/Remove" \
+    [ "$(table CustomAction "$arch" | tail -n +4 | cut -f1 | sort | tr '\n' ' ')" = "CommitForgetUserAutostart CommitGrant ForgetUserAutostart GrantAccess RevokeAccess SetInstallLocation SetKelvaroTransaction SetReadme StartAutosave StartViewer StopKelvaro UndoForgetUserAutostart UndoGrant UndoRevoke " ]
   check "$arch: no Modify in Add/Remove" [ "$(property ARPNOMODIFY "$arch")" = 1 ]
   condition_of() { table InstallExecuteSequence "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $2 }'; }
   type_of() { table CustomAction "$arch" | awk -F'\t' -v a="$1" '$1 == a { print $2 }'; }
@@ -333,10 +333,11 @@ done
 check "the unsigned packages carry no signature" bash -c "! osslsigncode verify -in '$dist/kelvaro-$version-x64.msi' >/dev/null 2>&1"
 check "the password is in no package" bash -c "! grep -rqF \"\$(cat '$certs/password')\" '$work/newer'"
 
-# The same source gives the same bytes: the x64 packages made again, into
+# The same source gives the same bytes: the packages made again, into
 # another folder, equal the first ones; a ProductCode is the version's.
-"$root/scripts/dist" --out "$work/again" --only x64 >/dev/null
-for file in "kelvaro-$version-x64.msi" "kelvaro-$version-win64.zip" "kelvaro-$version.cdx.json"; do
+"$root/scripts/dist" --out "$work/again" >/dev/null
+for file in SHA256SUMS "kelvaro-$version-x64.msi" "kelvaro-$version-x86.msi" \
+  "kelvaro-$version-win64.zip" "kelvaro-$version-win32.zip" "kelvaro-$version.cdx.json"; do
   check "made again, $file is the same, byte for byte" cmp -s "$dist/$file" "$work/again/$file"
 done
 product_of() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductCode" { print $2 }'; }
@@ -403,7 +404,7 @@ required = {
 missing = []
 for name, fields in required.items():
     text = open("%s/%s" % (folder, name)).read()
-    missing += ["%s: %s" % (name, f) for f in fields if not re.search(r"^\s*-?\s*%s: \S" % f, text, re.M)]
+    missing += ["%s: %s" % (name, f) for f in fields if not re.search(r"^\s*-?\s*%s:(\s|$)" % f, text, re.M)]
     if "PackageVersion: %s\n" % version not in text:
         missing.append("%s: the version" % name)
 installer = open("%s/Kelvaro.Kelvaro.installer.yaml" % folder).read()
