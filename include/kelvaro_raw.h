@@ -8,10 +8,19 @@
  * number of threads at once; none raises an exception or crashes on a bad
  * file. Each returns KELVARO_RAW_OK or an error code, which
  * kelvaro_raw_error_text() names, and kelvaro_raw_last_reason() says why in
- * kelvaro-raw's words. Paths are UTF-8.
+ * kelvaro-raw's words.
  *
- * Versions. The library has a version of its own, MAJOR.MINOR.PATCH, below
- * (Kelvaro's is kelvaro_raw_version()'s). Within a major version the
+ * Paths. The char paths are UTF-8, on every system. On Windows a program's
+ * own strings and arguments are UTF-16, and its main()'s argv is in the
+ * ANSI code page, which can't spell every name: there, call the _w
+ * functions (since 1.1) with the path as Windows gives it (wmain's argv,
+ * CommandLineToArgvW, a file dialog, FindFirstFileW), as zlib's gzopen_w and
+ * SQLite's sqlite3_open16 take theirs. A wide function, not a helper that
+ * turns UTF-16 into UTF-8: the caller passes the path as it holds it, with
+ * nothing to convert or free and no code page on the way.
+ *
+ * Versions. The library has a version of its own, MAJOR.MINOR.PATCH, below;
+ * kelvaro_raw_version() answers another, Kelvaro's. Within a major version the
  * interface only grows: a minor version may add functions, constants and
  * error codes, and a patch changes no interface at all. No function, struct
  * layout, constant or calling convention changes or goes away before the
@@ -24,12 +33,15 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#ifdef _WIN32
+#include <wchar.h>
+#endif
 
 /* The raw file's formats, and the protocol's names and numbers. */
 #include "kelvaro_client.h"
 
 #define KELVARO_RAW_VERSION_MAJOR 1
-#define KELVARO_RAW_VERSION_MINOR 0
+#define KELVARO_RAW_VERSION_MINOR 1
 #define KELVARO_RAW_VERSION_PATCH 0
 /* A version as one number, ordered as versions are: 1.2.3 is 1002003. */
 #define KELVARO_RAW_VERSION_NUM(major, minor, patch) ((major)*1000000 + (minor)*1000 + (patch))
@@ -100,6 +112,15 @@ KELVARO_RAW_API int KELVARO_RAW_CALL kelvaro_raw_decode(const void* bytes, size_
 KELVARO_RAW_API int KELVARO_RAW_CALL kelvaro_raw_decode_file(const char* path, int byte_order,
                                                              kelvaro_raw_picture* picture);
 
+#ifdef _WIN32
+/* The same for a path in UTF-16, as Windows gives it (above). Windows only.
+ * Since 1.1. */
+KELVARO_RAW_API int KELVARO_RAW_CALL kelvaro_raw_facts_of_file_w(const wchar_t* path,
+                                                                 kelvaro_raw_facts* facts);
+KELVARO_RAW_API int KELVARO_RAW_CALL kelvaro_raw_decode_file_w(const wchar_t* path, int byte_order,
+                                                               kelvaro_raw_picture* picture);
+#endif
+
 /* Frees the pixels and empties the picture; an empty one is left as it is. */
 KELVARO_RAW_API void KELVARO_RAW_CALL kelvaro_raw_free_picture(kelvaro_raw_picture* picture);
 
@@ -114,12 +135,15 @@ KELVARO_RAW_API const char* KELVARO_RAW_CALL kelvaro_raw_error_text(int code);
  * until this thread's next call. Since 1.0. */
 KELVARO_RAW_API const char* KELVARO_RAW_CALL kelvaro_raw_last_reason(void);
 
-/* The version of the library loaded, KELVARO_RAW_VERSION_NUM(MAJOR, MINOR,
- * PATCH) of the header it was built with. Since 1.0. */
+/* The library's own version: the library loaded's, as
+ * KELVARO_RAW_VERSION_NUM(MAJOR, MINOR, PATCH) of the header it was built
+ * with. This is the one a client checks. Since 1.0. */
 KELVARO_RAW_API int KELVARO_RAW_CALL kelvaro_raw_library_version(void);
 
-/* Kelvaro's version, "MAJOR.MINOR.PATCH", of the release that shipped the
- * library (not the library's own). */
+/* Not the library's version: the version of Kelvaro, "MAJOR.MINOR.PATCH",
+ * whose release the library came with (Kelvaro 1.1.0 ships the library
+ * 1.1.0, a later Kelvaro may ship the same library). For the library's
+ * own, call kelvaro_raw_library_version(). Since 1.0. */
 KELVARO_RAW_API const char* KELVARO_RAW_CALL kelvaro_raw_version(void);
 
 #ifdef __cplusplus

@@ -23,6 +23,10 @@
 #include "image/SnapshotImage.h"
 #include "version.h"
 
+#ifdef _WIN32
+#include "base/win32/WideText.h"
+#endif
+
 namespace {
 
 int CodeOfImageResult(int result) {
@@ -188,6 +192,35 @@ int KELVARO_RAW_CALL kelvaro_raw_decode_file(const char* path, int byte_order,
         return Decode(file, path, byte_order, *picture);
     });
 }
+
+#ifdef _WIN32
+// The path as UTF-8, which the file objects take and the reason names; a
+// path of unpaired halves of a surrogate pair comes out as U+FFFD and is
+// then not found.
+int KELVARO_RAW_CALL kelvaro_raw_facts_of_file_w(const wchar_t* path, kelvaro_raw_facts* facts) {
+    if (path == nullptr) {
+        return BadArgument("no path (a null pointer)");
+    }
+    return Guarded([&] {
+        const std::string utf8 = Utf8FromWide(path);
+        return kelvaro_raw_facts_of_file(utf8.c_str(), facts);
+    });
+}
+
+int KELVARO_RAW_CALL kelvaro_raw_decode_file_w(const wchar_t* path, int byte_order,
+                                               kelvaro_raw_picture* picture) {
+    if (picture != nullptr) {
+        *picture = {};
+    }
+    if (path == nullptr) {
+        return BadArgument("no path (a null pointer)");
+    }
+    return Guarded([&] {
+        const std::string utf8 = Utf8FromWide(path);
+        return kelvaro_raw_decode_file(utf8.c_str(), byte_order, picture);
+    });
+}
+#endif
 
 void KELVARO_RAW_CALL kelvaro_raw_free_picture(kelvaro_raw_picture* picture) {
     if (picture == nullptr) {

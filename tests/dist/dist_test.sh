@@ -97,7 +97,8 @@ check "SHA256SUMS covers the four packages" \
 # The client kit's files, as the zips list them under PREFIX.
 sdk_files() {
   local file
-  for file in docs/client-protocol.md examples/csharp/RawToBmp.cs examples/decode-to-bmp/decode_to_bmp.c \
+  for file in docs/client-protocol.md examples/csharp/RawToBmp.cs examples/decode-to-bmp/CMakeLists.txt \
+    examples/decode-to-bmp/decode_to_bmp.c \
     examples/minimal-client/minimal_client.c examples/python/raw_to_png.py include/kelvaro_client.h \
     include/kelvaro_raw.h lib/cmake/KelvaroRaw/KelvaroRawConfig.cmake \
     lib/cmake/KelvaroRaw/KelvaroRawConfigVersion.cmake lib/x64/kelvaro_raw.dll lib/x64/kelvaro_raw.lib \
@@ -120,7 +121,7 @@ kit_dll_is() {
   dump=$(x86_64-w64-mingw32-objdump -p "$dll") || return 1
   grep -q "^architecture: $machine," <<<"$(x86_64-w64-mingw32-objdump -f "$dll")" &&
     [ "$(sed -n '/Ordinal\/Name Pointer/,/^$/p' <<<"$dump" | grep -o 'kelvaro_raw_[a-z_]*' | sort | tr '\n' ' ')" = \
-      "kelvaro_raw_decode kelvaro_raw_decode_file kelvaro_raw_error_text kelvaro_raw_facts_of kelvaro_raw_facts_of_file kelvaro_raw_free_picture kelvaro_raw_last_reason kelvaro_raw_library_version kelvaro_raw_version " ] &&
+      "kelvaro_raw_decode kelvaro_raw_decode_file kelvaro_raw_decode_file_w kelvaro_raw_error_text kelvaro_raw_facts_of kelvaro_raw_facts_of_file kelvaro_raw_facts_of_file_w kelvaro_raw_free_picture kelvaro_raw_last_reason kelvaro_raw_library_version kelvaro_raw_version " ] &&
     [ "$(grep 'DLL Name' <<<"$dump" | awk '{ print $3 }' | sort | tr '\n' ' ')" = "KERNEL32.dll msvcrt.dll " ]
 }
 for arch in win32 win64; do
@@ -151,9 +152,9 @@ for arch in x86 x64; do
   check "$arch: name Kelvaro" [ "$(property ProductName "$arch")" = Kelvaro ]
   check "$arch: version $version" [ "$(property ProductVersion "$arch")" = "$version" ]
   check "$arch: publisher Kelvaro" [ "$(property Manufacturer "$arch")" = Kelvaro ]
-  check "$arch: the twelve programs and texts, the client kit's eleven files and the policy template's seven" \
+  check "$arch: the twelve programs and texts, the client kit's twelve files and the policy template's seven" \
     [ "$(table File "$arch" | tail -n +4 | cut -f3 | sed 's/.*|//' | sort | tr '\n' ' ')" = \
-    "KelvaroRawConfig.cmake KelvaroRawConfigVersion.cmake LICENSE.txt README.txt RawToBmp.cs THIRD-PARTY-NOTICES.txt camsim.exe client-protocol.md decode_to_bmp.c kelvaro-$version.cdx.json kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.admx kelvaro.exe kelvaro_client.h kelvaro_raw.dll kelvaro_raw.dll kelvaro_raw.h kelvaro_raw.lib kelvaro_raw.lib minimal_client.c raw_to_png.py " ]
+    "CMakeLists.txt KelvaroRawConfig.cmake KelvaroRawConfigVersion.cmake LICENSE.txt README.txt RawToBmp.cs THIRD-PARTY-NOTICES.txt camsim.exe client-protocol.md decode_to_bmp.c kelvaro-$version.cdx.json kelvaro-autosave.exe kelvaro-grant.exe kelvaro-raw.exe kelvaro-show.exe kelvaro-start.exe kelvaro-stop.exe kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.adml kelvaro.admx kelvaro.exe kelvaro_client.h kelvaro_raw.dll kelvaro_raw.dll kelvaro_raw.h kelvaro_raw.lib kelvaro_raw.lib minimal_client.c raw_to_png.py " ]
   # Each executable's File row holds the FILEVERSION of its resource.
   versions_match() {
     local file name row resource
@@ -431,6 +432,11 @@ KELVARO_WINEPREFIX=$root/build/wineprefix-install "$root/scripts/wine-bench" run
 # The client kit of the zip, used as a developer on Windows uses it.
 KELVARO_WINEPREFIX=$root/build/wineprefix-dist "$root/scripts/wine-bench" run \
   "$root/tests/dist/sdk_test.sh" "$work/win64/sdk" "$work/sdk-test" || failures=$((failures + 1))
+
+# The README's kit section, followed as written for Windows.
+KELVARO_WINEPREFIX=$root/build/wineprefix-dist "$root/scripts/wine-bench" run \
+  "$root/tests/dist/kit_readme_test.sh" windows "$work/kit-readme" \
+  "$dist/kelvaro-$version-win64.zip" || failures=$((failures + 1))
 
 # What the instructions tell an administrator to run, run.
 rm -rf "$root/build/wineprefix-commands"

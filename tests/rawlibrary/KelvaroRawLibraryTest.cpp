@@ -10,6 +10,11 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "base/win32/WideText.h"
+#endif
 #include "image/PixelLayout.h"
 #include "image/RawSnapshotFormat.h"
 #include "image/SnapshotImage.h"
@@ -136,6 +141,39 @@ TEST(KelvaroRawLibrary, FactsAreTheHeadersAndWhatTheViewerShows) {
     kelvaro_raw_free_picture(&picture);
     std::remove(path.c_str());
 }
+
+#ifdef _WIN32
+// A path in UTF-16, as Windows gives it, of a folder and a file that no
+// ANSI code page spells together: read as the UTF-8 one is, and named in
+// the reason as it is.
+TEST(KelvaroRawLibrary, WidePathsReachFilesOfAnyName) {
+    const std::wstring folder = WideFromUtf8(::testing::TempDir()) + L"Ordner \u00FC";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring path = folder + L"\\\u30B9\u30CA\u30C3\u30D7.raw";
+    const std::vector<uint8_t> small =
+        RawFileBuilder::Rgb24(7, 5, AsymmetricPicture(7, 5, 3)).Bytes();
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(small.data(), 1, small.size(), file);
+    std::fclose(file);
+    kelvaro_raw_facts facts;
+    ASSERT_EQ(kelvaro_raw_facts_of_file_w(path.c_str(), &facts), KELVARO_RAW_OK);
+    EXPECT_EQ(facts.shown_width, 7);
+    kelvaro_raw_picture picture;
+    ASSERT_EQ(kelvaro_raw_decode_file_w(path.c_str(), KELVARO_RAW_BGR, &picture), KELVARO_RAW_OK);
+    EXPECT_TRUE(AsViewerLayout(picture) == ViewerDecodes(small).pixels);
+    kelvaro_raw_free_picture(&picture);
+    DeleteFileW(path.c_str());
+    EXPECT_EQ(kelvaro_raw_decode_file_w(path.c_str(), KELVARO_RAW_BGR, &picture),
+              KELVARO_RAW_READ_ERROR);
+    EXPECT_NE(std::string(kelvaro_raw_last_reason()).find("Ordner \xC3\xBC"), std::string::npos)
+        << kelvaro_raw_last_reason();
+    EXPECT_EQ(kelvaro_raw_decode_file_w(nullptr, KELVARO_RAW_BGR, &picture),
+              KELVARO_RAW_BAD_ARGUMENT);
+    EXPECT_EQ(kelvaro_raw_facts_of_file_w(nullptr, &facts), KELVARO_RAW_BAD_ARGUMENT);
+    RemoveDirectoryW(folder.c_str());
+}
+#endif
 
 // Each refusal is a code with its text, and leaves the picture empty.
 TEST(KelvaroRawLibrary, WhatCantBeDecodedIsACodeWithItsText) {
