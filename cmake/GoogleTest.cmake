@@ -18,6 +18,11 @@ function(kelvaro_add_gtest name)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    # A scratch folder of this build's own: the host's, the sanitizers' and
+    # the 32-bit builds run their tests side by side, under the same names.
+    set(scratch ${CMAKE_BINARY_DIR}/test-scratch)
+    file(MAKE_DIRECTORY ${scratch})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "TEST_TMPDIR=${scratch};TMPDIR=${scratch}")
   endif()
 endfunction()

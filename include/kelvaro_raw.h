@@ -31,11 +31,9 @@
 #ifndef KELVARO_RAW_H
 #define KELVARO_RAW_H
 
+/* Freestanding headers alone; stddef.h gives C its wchar_t. */
 #include <stddef.h>
 #include <stdint.h>
-#ifdef _WIN32
-#include <wchar.h>
-#endif
 
 /* The raw file's formats, and the protocol's names and numbers. */
 #include "kelvaro_client.h"

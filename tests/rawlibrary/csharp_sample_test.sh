@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The C# sample, compiled by Mono's mcs and run by mono with P/Invoke into
 # the Linux library: its BMP is kelvaro-raw convert's, byte for byte, and a
-# refused file is an error that names it with kelvaro-raw's reason.
+# refused file is an error that names it with kelvaro-raw's reason, and a
+# path in any language reaches its file.
 #   csharp_sample_test.sh WORK SAMPLE.cs LIBRARY KELVARO_RAW TESTCARD
 set -u
 work=$1 sample=$2 library=$3 kelvaro_raw=$4 testcard=$5
@@ -27,6 +28,13 @@ for raw in "$work"/*.raw; do
   cmp -s "$work/$name.sample.bmp" "$work/$name.convert.bmp" ||
     fail "$name: the sample's BMP differs from kelvaro-raw convert's"
 done
+# A folder and a file of German and Japanese names, passed as the system
+# gives them.
+mkdir -p "$work/Ordner ü"
+cp "$work/rgb-800.raw" "$work/Ordner ü/スナップ.raw"
+LC_ALL=C.UTF-8 mono "$work/RawToBmp.exe" "$work/Ordner ü/スナップ.raw" "$work/Ordner ü/bild.bmp" >/dev/null &&
+  cmp -s "$work/Ordner ü/bild.bmp" "$work/rgb-800.convert.bmp" ||
+  fail "a path in German and Japanese isn't decoded to kelvaro-raw convert's BMP"
 printf 'not a raw file' >"$work/bad.raw"
 message=$(mono "$work/RawToBmp.exe" "$work/bad.raw" "$work/bad.bmp" 2>&1)
 [ $? -eq 1 ] || fail "a refused file does not exit 1"
