@@ -7,17 +7,19 @@
 const fs = require('fs');
 const path = require('path');
 const modules = path.join(__dirname, '..', '..', 'build', 'npm', 'node_modules');
-const { Spec, Validation } = require(path.join(modules, '@cyclonedx', 'cyclonedx-library'));
+const { Validation } = require(path.join(modules, '@cyclonedx', 'cyclonedx-library'));
+// The library names each schema by its version's text.
+const cycloneDxVersion = '1.6';
 
 async function main() {
     const text = fs.readFileSync(process.argv[2], 'utf8');
-    const validator = new Validation.JsonStrictValidator(Spec.Version.v1dot6);
+    const validator = new Validation.JsonStrictValidator(cycloneDxVersion);
     const errors = await validator.validate(text);
     if (errors === null) {
-        console.log(`${process.argv[2]}: valid CycloneDX 1.6`);
+        console.log(`${process.argv[2]}: valid CycloneDX ${cycloneDxVersion}`);
         return 0;
     }
-    console.error(`${process.argv[2]}: not valid CycloneDX 1.6:`);
+    console.error(`${process.argv[2]}: not valid CycloneDX ${cycloneDxVersion}:`);
     console.error(JSON.stringify(errors, null, 2));
     return 1;
 }
