@@ -18,12 +18,5 @@ eventually() {
   return 1
 }
 # The processes of this test's own Wine prefix whose command line holds
-# PATTERN (pgrep -f's), one PID a line: another Kelvaro running in another
-# prefix on the machine is none of this test's.
-prefix_pids() {
-  local pid
-  for pid in $(pgrep -f "$1"); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
-  done
-  true
-}
+# PATTERN, one PID a line (scripts/prefix-pids).
+prefix_pids() { "$(dirname "${BASH_SOURCE[0]}")/../../scripts/prefix-pids" "$1"; }
