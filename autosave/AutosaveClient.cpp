@@ -1,24 +1,11 @@
 #include "AutosaveClient.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 #include "monitor/CameraDriverInterface.h"
 #include "monitor/RegistryReads.h"
 #include "program/MessageLog.h"
-
-namespace {
-
-// "YYYY-MM-DD HH:MM:SS"
-std::string TimeText(const LocalTime& time) {
-    char text[32] = {};
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
-                  time.day, time.hour, time.minute, time.second);
-    return text;
-}
-
-}  // namespace
 
 AutosaveClient::AutosaveClient(RegistryApi& registry, SystemApi& system, ClientSignals& signals,
                                SnapshotSaver& saver, SaveQueue& queue, MessageLog& log,
@@ -385,8 +372,8 @@ void AutosaveClient::ReportFailedSave(const SaveQueue::Finished& done) {
         }
     } else {
         NoticeNotSaved(why + "; the driver has written the next one since", false);
-        m_log.Line("could not save the snapshot taken at " + TimeText(done.snapshot->time) + ": " +
-                   why +
+        m_log.Line("could not save the snapshot taken at " + LocalTimeText(done.snapshot->time) +
+                   ": " + why +
                    "; the driver has written the next one over the raw file since: that snapshot "
                    "is lost");
     }

@@ -27,20 +27,14 @@ constexpr char kRecord[] = ".snapshot";
 constexpr char kTaken[] = ".taken";
 constexpr char kPicture[] = ".raw";
 
-std::string TimeText(const LocalTime& t) {
-    char text[32] = {};
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
-    return text;
-}
-
 std::string RecordText(const TakenSnapshot& snapshot) {
     const SavingChoice& saving = snapshot.saving;
-    return std::string(kFirstLine) + "\n" + "time " + TimeText(snapshot.time) + "\n" + "stamp " +
-           std::to_string(snapshot.stamp->size) + " " + std::to_string(snapshot.stamp->writeTime) +
-           "\n" + "folder " + saving.folder + "\n" + "format " + ExtensionOf(saving.type.format) +
-           "\n" + "quality " + std::to_string(saving.type.jpegQuality) + "\n" + "name " +
-           saving.namePattern + "\n" + "facts " + (saving.addDateAndCamera ? "1" : "0") + "\n" +
+    return std::string(kFirstLine) + "\n" + "time " + LocalTimeText(snapshot.time) + "\n" +
+           "stamp " + std::to_string(snapshot.stamp->size) + " " +
+           std::to_string(snapshot.stamp->writeTime) + "\n" + "folder " + saving.folder + "\n" +
+           "format " + ExtensionOf(saving.type.format) + "\n" + "quality " +
+           std::to_string(saving.type.jpegQuality) + "\n" + "name " + saving.namePattern + "\n" +
+           "facts " + (saving.addDateAndCamera ? "1" : "0") + "\n" +
            // Any user may write DriverDesc: only a name the picture can
            // hold, which holds no line break, is kept.
            "camera " + CameraModelOf(snapshot.camera) + "\n";
@@ -166,10 +160,10 @@ std::string FileSnapshotSpool::Keep(const TakenSnapshot& snapshot) {
         WriteDurably(PathOf(id, kRecord), RecordText(snapshot));
         return id;
     } catch (const CFileException& e) {
-        m_log.Line("cannot keep the snapshot taken at " + TimeText(snapshot.time) +
+        m_log.Line("cannot keep the snapshot taken at " + LocalTimeText(snapshot.time) +
                    " for the next start: " + e.what());
     } catch (const std::bad_alloc&) {
-        m_log.Line("cannot keep the snapshot taken at " + TimeText(snapshot.time) +
+        m_log.Line("cannot keep the snapshot taken at " + LocalTimeText(snapshot.time) +
                    " for the next start: no memory");
     }
     CDiskFile::Remove(PathOf(id, kPicture));

@@ -1,22 +1,9 @@
 #include "SessionEnd.h"
 
-#include <cstdio>
-
 #include "RawSnapshotSaver.h"
 #include "SaveQueue.h"
 #include "SnapshotSpool.h"
 #include "program/MessageLog.h"
-
-namespace {
-
-std::string TimeText(const LocalTime& t) {
-    char text[32] = {};
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
-    return text;
-}
-
-}  // namespace
 
 bool SessionEnd::Asked() {
     m_queue.KeepDurably(true);
@@ -49,7 +36,7 @@ std::vector<FileStamp> SaveWhatTheLastSessionKept(SnapshotSpool& spool, Snapshot
             spool.Drop(kept.id);
             continue;
         }
-        const std::string taken = TimeText(kept.snapshot->time);
+        const std::string taken = LocalTimeText(kept.snapshot->time);
         const SaveOutcome outcome = saver.Save(*kept.snapshot);
         handled.push_back(*kept.snapshot->stamp);
         if (outcome.kind == SaveOutcome::saved) {

@@ -71,6 +71,13 @@ bool LeavesFolder(const std::vector<std::string>& parts) {
 
 }  // namespace
 
+std::string LocalTimeText(const LocalTime& time) {
+    char text[32] = {};
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
+                  time.day, time.hour, time.minute, time.second);
+    return text;
+}
+
 std::optional<SettingRefusal> CheckNamePattern(const std::string& pattern) {
     using Reason = SettingRefusal::Reason;
     for (size_t i = 0; i < pattern.size(); ++i) {

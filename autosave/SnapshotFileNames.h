@@ -20,6 +20,10 @@ struct LocalTime {
     int second;
 };
 
+// "YYYY-MM-DD HH:MM:SS", as the log and the kept snapshots' records give a
+// time.
+std::string LocalTimeText(const LocalTime& time);
+
 // The fields: %Y the year (4 digits); %m, %d, %H, %M, %S month, day, hour,
 // minute and second (2 digits); %j the day of the year (3 digits). No other
 // "%" is taken. A backslash makes folders inside the snapshot folder

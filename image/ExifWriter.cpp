@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "LittleEndian.h"
+
 namespace {
 
 enum Type : uint16_t { kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7 };
@@ -36,16 +38,6 @@ constexpr uint16_t kCentred = 1;
 constexpr size_t kHeaderBytes = 8;
 constexpr size_t kEntryBytes = 12;
 
-void Put16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
 struct Entry {
     uint16_t tag;
     uint16_t type;
@@ -64,18 +56,18 @@ public:
     }
     void Short(uint16_t tag, uint16_t number) {
         std::vector<uint8_t> value;
-        Put16(value, number);
+        AppendLe16(value, number);
         Add(tag, kShort, 1, std::move(value));
     }
     void Long(uint16_t tag, uint32_t number) {
         std::vector<uint8_t> value;
-        Put32(value, number);
+        AppendLe32(value, number);
         Add(tag, kLong, 1, std::move(value));
     }
     void Rational(uint16_t tag, uint32_t numerator, uint32_t denominator) {
         std::vector<uint8_t> value;
-        Put32(value, numerator);
-        Put32(value, denominator);
+        AppendLe32(value, numerator);
+        AppendLe32(value, denominator);
         Add(tag, kRational, 1, std::move(value));
     }
     void Undefined(uint16_t tag, const std::string& bytes) {
@@ -100,21 +92,21 @@ public:
     void WriteTo(std::vector<uint8_t>& out) const {
         const size_t start = out.size();
         size_t data = start + 2 + m_entries.size() * kEntryBytes + 4;
-        Put16(out, static_cast<uint32_t>(m_entries.size()));
+        AppendLe16(out, static_cast<uint16_t>(m_entries.size()));
         for (const Entry& entry : m_entries) {
-            Put16(out, entry.tag);
-            Put16(out, entry.type);
-            Put32(out, entry.count);
+            AppendLe16(out, entry.tag);
+            AppendLe16(out, entry.type);
+            AppendLe32(out, entry.count);
             if (entry.value.size() <= 4) {
                 std::vector<uint8_t> inline4 = entry.value;
                 inline4.resize(4, 0);
                 out.insert(out.end(), inline4.begin(), inline4.end());
             } else {
-                Put32(out, static_cast<uint32_t>(data));
+                AppendLe32(out, static_cast<uint32_t>(data));
                 data += entry.value.size() + entry.value.size() % 2;
             }
         }
-        Put32(out, 0);  // no next IFD: one picture, no thumbnail
+        AppendLe32(out, 0);  // no next IFD: one picture, no thumbnail
         for (const Entry& entry : m_entries) {
             if (entry.value.size() > 4) {
                 out.insert(out.end(), entry.value.begin(), entry.value.end());
@@ -191,7 +183,7 @@ std::vector<uint8_t> ExifTiff(const PictureFacts& facts, int32_t width, int32_t 
     first.Long(kExifIfdPointer, static_cast<uint32_t>(kHeaderBytes + first.Bytes()));
 
     std::vector<uint8_t> tiff = {'I', 'I', 42, 0};
-    Put32(tiff, kHeaderBytes);
+    AppendLe32(tiff, kHeaderBytes);
     first.WriteTo(tiff);
     exif.WriteTo(tiff);
     return tiff;

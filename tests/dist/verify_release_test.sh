@@ -6,11 +6,8 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$1
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+checker=$root/scripts/verify-release
+source "$root/tests/support/checker_cases.sh"
 tree() {
   rm -rf "$work/$1" && mkdir -p "$work/$1/build/dist/stage-win64" "$work/$1/build/host/rawlibrary"
   # An executable's start: MZ, the PE header at 64, its time after it.
@@ -37,5 +34,4 @@ expect "a file one build alone made" 1 "the two builds made different files"
 rm -rf "$work/a" && mkdir -p "$work/a"
 expect "nothing built" 1 "holds no build to compare"
 
-[ "$failures" -eq 0 ] && echo "verify-release: every case as expected"
-exit $((failures > 0))
+finish

@@ -41,12 +41,6 @@ void ChooseFormat(HWND dialog, int index) {
                  reinterpret_cast<LPARAM>(Item(dialog, IDC_SETTINGS_FORMAT)));
 }
 
-std::string ClassOf(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
 // The controls the owner can act on that Tab never reaches: all but the
 // texts and the frame, each a tab stop, or a radio button after the one of
 // its group that is.

@@ -2,7 +2,7 @@
 // and a screen reader read it: each control of the settings window named
 // for a screen reader by its label, the title bar following the apps'
 // theme, the notification-area icon following the taskbar's theme and
-// answering the keyboard. Run by desktop_test.sh once a language, each in
+// answering the keyboard. Run by in_languages_test.sh once a language, each in
 // a Wine prefix of its own.
 #include <windows.h>
 
@@ -26,12 +26,6 @@ std::string TextOf(HWND window) {
     wchar_t text[1024] = {};
     SendMessageW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
     return Utf8FromWide(text);
-}
-
-std::string ClassOf(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
 }
 
 // A label's text as Windows names a control by it: its "&" taken away.
@@ -70,15 +64,6 @@ std::string AccessibleName(HWND control) {
     const std::string text = Utf8FromWide(name);
     SysFreeString(name);
     return text;
-}
-
-std::vector<HWND> Controls(HWND dialog) {
-    std::vector<HWND> controls;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        controls.push_back(child);
-    }
-    return controls;
 }
 
 HWND SettingsWindow(DWORD process) {
@@ -188,7 +173,7 @@ TEST(Desktop, EachControlIsNamedByItsLabelForAScreenReader) {
     ASSERT_NE(dialog, nullptr);
     std::string label;
     int named = 0;
-    for (const HWND control : Controls(dialog)) {
+    for (const HWND control : ChildWindows(dialog)) {
         const std::string kind = ClassOf(control);
         const std::string text = TextOf(control);
         const LONG style = GetWindowLongW(control, GWL_STYLE);

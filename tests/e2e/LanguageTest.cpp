@@ -1,6 +1,6 @@
 // Kelvaro in the user's language, read as the user sees it: the viewer's
 // status bar, a message box of kelvaro-show, the settings window and the
-// notification-area icon's menu. Run by languages_test.sh once a language,
+// notification-area icon's menu. Run by in_languages_test.sh once a language,
 // each in a Wine prefix of its own whose user language KELVARO_LANGUAGE
 // names; the Japanese run keeps an English code page, where a text that
 // went through an ANSI call would come out as "?".

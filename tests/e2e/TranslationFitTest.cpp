@@ -85,12 +85,6 @@ std::wstring TextOf(HWND window) {
     return text.data();
 }
 
-std::string ClassOf(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
 // The rectangle `text` takes in the control's font: one line, or wrapped
 // to `wrapWidth`.
 RECT Measured(HWND control, const std::wstring& text, UINT flags, int wrapWidth) {
@@ -159,15 +153,6 @@ std::string ClipOf(HWND control, const std::wstring& text) {
     return {};
 }
 
-std::vector<HWND> Controls(HWND dialog) {
-    std::vector<HWND> controls;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        controls.push_back(child);
-    }
-    return controls;
-}
-
 bool IsGroupBox(HWND control) {
     return ClassOf(control) == "Button" &&
            (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
@@ -176,7 +161,7 @@ bool IsGroupBox(HWND control) {
 // Every control whose text doesn't fit, and every pair that overlaps.
 std::vector<std::string> Misfits(HWND dialog) {
     std::vector<std::string> misfits;
-    const std::vector<HWND> controls = Controls(dialog);
+    const std::vector<HWND> controls = ChildWindows(dialog);
     for (HWND control : controls) {
         const std::wstring text = TextOf(control);
         if (const std::string clip = ClipOf(control, text); !clip.empty()) {

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Runs the language tests (LanguageTest.cpp) once a language, each in a Wine
-# prefix of its own, copied from the template, whose user language is set
-# as Wine takes it from the environment: German as a whole locale, Japanese
-# as the messages' language beside an English code page (LC_CTYPE), which
-# catches a text that went through an ANSI call.
-#   languages_test.sh LANGUAGE_TESTS.exe
+# Runs a Wine test program once a language, each run in a Wine prefix of
+# its own (build/wineprefix-NAME-LANGUAGE), whose user language is set as
+# Wine takes it from the environment. A RUN is the language's name and its
+# locale's variables, in one word list: "ja LC_MESSAGES=ja_JP.UTF-8
+# LC_CTYPE=en_US.UTF-8".
+#   in_languages_test.sh NAME TESTS.exe RUN...
 # (under ctest, with the programs' paths in the environment)
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-tests=$1
+name=$1 tests=$2
+shift 2
 failures=0
 
 run() {
-  local language=$1 prefix=$root/build/wineprefix-language-$1
+  local language=$1 prefix=$root/build/wineprefix-$name-$1
   shift
   rm -rf "$prefix"
   env -u LANG -u LANGUAGE -u LC_ALL "$@" KELVARO_LANGUAGE="$language" KELVARO_WINEPREFIX="$prefix" \
@@ -23,6 +24,8 @@ run() {
   rm -rf "$prefix"
 }
 
-run de LC_ALL=de_DE.UTF-8
-run ja LC_MESSAGES=ja_JP.UTF-8 LC_CTYPE=en_US.UTF-8
+for each in "$@"; do
+  # shellcheck disable=SC2086  # a run's words
+  run $each
+done
 [ "$failures" -eq 0 ]

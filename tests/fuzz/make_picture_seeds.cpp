@@ -10,6 +10,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include "image/LittleEndian.h"
+
 namespace {
 
 std::vector<uint8_t> Pixels(int width, int height, int channels) {
@@ -20,35 +22,25 @@ std::vector<uint8_t> Pixels(int width, int height, int channels) {
     return pixels;
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
 // stb writes no palette BMP: an 8-bit one by hand, 4 x 3 of 4 colours.
 std::vector<uint8_t> PaletteBmp() {
     const int width = 4;
     const int height = 3;
     const uint32_t offset = 14 + 40 + 4 * 4;
     std::vector<uint8_t> out = {'B', 'M'};
-    Put32(out, offset + width * height);
-    Put32(out, 0);
-    Put32(out, offset);
+    AppendLe32(out, offset + width * height);
+    AppendLe32(out, 0);
+    AppendLe32(out, offset);
     for (const uint32_t field : {40u, uint32_t(width), uint32_t(height)}) {
-        Put32(out, field);
+        AppendLe32(out, field);
     }
-    Put16(out, 1);
-    Put16(out, 8);
+    AppendLe16(out, 1);
+    AppendLe16(out, 8);
     for (const uint32_t field : {0u, uint32_t(width * height), 2835u, 2835u, 4u, 4u}) {
-        Put32(out, field);
+        AppendLe32(out, field);
     }
     for (const uint32_t colour : {0x000000u, 0xFF0000u, 0x00FF00u, 0x0000FFu}) {
-        Put32(out, colour);
+        AppendLe32(out, colour);
     }
     for (int i = 0; i < width * height; ++i) {
         out.push_back(static_cast<uint8_t>(i % 4));

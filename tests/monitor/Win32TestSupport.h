@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers for the monitor's tests against the real Win32 API under Wine.
+// Helpers for the tests against the real Win32 API under Wine.
 
 #include <windows.h>
 
@@ -34,6 +34,11 @@ void SetLocalMachineString(const std::string& path, const char* name, const std:
 DWORD GetLocalMachineDword(const std::string& path, const char* name, DWORD missing);
 
 bool IsSignalled(HANDLE event);
+
+// A window's class name ("Button", "#32770").
+std::string ClassOf(HWND window);
+// A window's children, a dialog's controls, in their order (Tab's).
+std::vector<HWND> ChildWindows(HWND parent);
 
 // The key as Windows gives it to a standard user where it is read-only (the
 // machine's Run key, say), for the test's length: readable by Users, and
