@@ -544,6 +544,16 @@ TEST_F(Saver, FoldersByDateAndThePicturesOwnDate) {
     TakeResult taken = saver.Take([] {});
     ASSERT_TRUE(taken.snapshot) << taken.outcome.detail;
     taken.snapshot->camera = "VXRA862";
+    // A file where the year's folder should be: the save fails with it named,
+    // for the viewer to show the snapshot, and leaves no picture behind.
+    CDiskFile::MakeFolder(folder);
+    WriteAll(In("2026"), {'x'});
+    ASSERT_TRUE(Exists(In("2026")));
+    const SaveOutcome blocked = saver.Save(*taken.snapshot);
+    EXPECT_EQ(blocked.kind, SaveOutcome::failed);
+    EXPECT_NE(blocked.detail.find(In("2026")), std::string::npos) << blocked.detail;
+    EXPECT_EQ(FilesInFolder(folder), std::vector<std::string>{"2026"});
+    CDiskFile::Remove(In("2026"));
     const SaveOutcome saved = saver.Save(*taken.snapshot);
     ASSERT_EQ(saved.kind, SaveOutcome::saved) << saved.detail;
     EXPECT_EQ(saved.detail, In(std::string("2026") + kSep + "12" + kSep + "Snap 12-00-05.png"));

@@ -15,12 +15,14 @@ ln -s ours "$work/ours-link"
 cp "$(command -v bash)" "$work/wine64"
 marker=prefix-pids-test-$$
 pids=()
-# PROGRAM... in PREFIX, alive until the test ends, its command line holding
-# the marker. (The `:` keeps the shell from exec'ing sleep.)
+# PROGRAM... in PREFIX, alive until the test ends (a read on a pipe no one
+# writes, which starts no process of its own), its command line holding the
+# marker.
+mkfifo "$work/silent"
 start() {
   local prefix=$1
   shift
-  env WINEPREFIX="$prefix" "$@" -c 'sleep 60; :' "$marker" &
+  env WINEPREFIX="$prefix" "$@" -c 'read -r -t 60 _ <>"$0"' "$work/silent" "$marker" &
   pids+=($!)
 }
 trap 'kill "${pids[@]}" 2>/dev/null' EXIT
