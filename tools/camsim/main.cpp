@@ -138,8 +138,8 @@ bool ReadDriverDesc(std::string& text) {
     const UniqueHkey key = OpenKey(camera::kCameraKey);
     char buffer[1024] = {};
     DWORD size = sizeof buffer - 1;
-    if (!key || registry::ansi::Query(key.Get(), camera::kDriverDesc, buffer, size) !=
-                    ERROR_SUCCESS) {
+    if (!key ||
+        registry::ansi::Query(key.Get(), camera::kDriverDesc, buffer, size) != ERROR_SUCCESS) {
         return false;
     }
     text = buffer;
@@ -203,14 +203,24 @@ int AnnounceNewSnapshot() {
     return kExitOk;
 }
 
+// How long a driver waits for a reader of the raw file to let it go.
+constexpr DWORD kHeldTimeout = 10000;
+
 // What the driver does when the button is pressed: the picture into the raw
-// file, then status 3.
+// file, then status 3. A reader may open the raw file between any wait for
+// it and the write (the viewer shows a snapshot the auto-saver couldn't
+// save), so a write it refuses is tried again until the reader lets go.
 int Announce(const std::string& raw) {
-    if (!CopyFileW(WideFromUtf8(raw).c_str(), WideFromUtf8(camera::kRawSnapshotPath).c_str(),
-                   FALSE) ||
-        !TouchRawFile()) {
-        return Fail("cannot copy " + raw + " to " + camera::kRawSnapshotPath + ": " +
-                    SystemMessage(GetLastError()));
+    const DWORD start = GetTickCount();
+    while (!CopyFileW(WideFromUtf8(raw).c_str(), WideFromUtf8(camera::kRawSnapshotPath).c_str(),
+                      FALSE) ||
+           !TouchRawFile()) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION || GetTickCount() - start >= kHeldTimeout) {
+            return Fail("cannot copy " + raw + " to " + camera::kRawSnapshotPath + ": " +
+                        SystemMessage(error));
+        }
+        Sleep(1);
     }
     return AnnounceNewSnapshot();
 }
@@ -310,7 +320,6 @@ int Snap(const Request& request) {
     } catch (const CFileException& e) {
         return Fail(e.what());
     }
-    constexpr DWORD kHeldTimeout = 10000;
     if (!WaitUntil(&RawFileFree, kHeldTimeout)) {
         return Fail(std::string(camera::kRawSnapshotPath) + " still held after " +
                     std::to_string(kHeldTimeout) + " ms");
