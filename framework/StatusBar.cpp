@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "base/win32/Handles.h"
 #include "base/win32/WideText.h"
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
@@ -72,16 +73,15 @@ void CStatusBar::Reposition() {
 
 // The control draws a pane's text inside its borders: measure with its font.
 int CStatusBar::WidthFor(const char* text) const {
-    HDC dc = GetDC(m_hWnd);
+    const WindowDc dc(m_hWnd);
     const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
-    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    HGDIOBJ old = font != nullptr ? SelectObject(dc.Get(), font) : nullptr;
     SIZE extent = {};
     const std::wstring wide = WideFromUtf8(text);
-    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+    GetTextExtentPoint32W(dc.Get(), wide.c_str(), static_cast<int>(wide.size()), &extent);
     if (old != nullptr) {
-        SelectObject(dc, old);
+        SelectObject(dc.Get(), old);
     }
-    ReleaseDC(m_hWnd, dc);
     constexpr int kTextMargins = 12;
     return extent.cx + kTextMargins;
 }

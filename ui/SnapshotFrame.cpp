@@ -5,6 +5,7 @@
 
 #include "ViewerLog.h"
 #include "base/File.h"
+#include "base/win32/Handles.h"
 #include "base/win32/WideText.h"
 #include "framework/MenuPrompt.h"
 #include "framework/WinApp.h"
@@ -33,9 +34,8 @@ constexpr int kBaseDpi = 96;
 // The system DPI, read once: a system-aware program keeps it for its life.
 int SystemDpi() {
     static const int dpi = [] {
-        HDC screen = GetDC(nullptr);
-        const int logPixels = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
+        const WindowDc screen(nullptr);
+        const int logPixels = GetDeviceCaps(screen.Get(), LOGPIXELSY);
         return logPixels > 0 ? logPixels : kBaseDpi;
     }();
     return dpi;

@@ -1,13 +1,13 @@
 #include "SnapshotView.h"
 
 #include "ScrollStep.h"
+#include "base/win32/Handles.h"
 
 namespace {
 
 HDC CreateScreenCompatibleDc() {
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
+    const WindowDc screen(nullptr);
+    HDC memory = CreateCompatibleDC(screen.Get());
     if (memory == nullptr) {
         LogWin32Failure("CreateCompatibleDC", GetLastError());
     }
@@ -53,9 +53,8 @@ int CSnapshotView::RenderImage() {
     if (!m_pImage) {
         return IMG_NO_IMAGE;
     }
-    HDC dc = GetDC(m_hWnd);
-    const int rendered = m_pImage->Render(dc, m_hMemDC.Get());
-    ReleaseDC(m_hWnd, dc);
+    const WindowDc dc(m_hWnd);
+    const int rendered = m_pImage->Render(dc.Get(), m_hMemDC.Get());
     InvalidateRect(m_hWnd, nullptr, FALSE);
     return rendered;
 }

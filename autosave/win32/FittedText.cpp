@@ -1,5 +1,6 @@
 #include "FittedText.h"
 
+#include "base/win32/Handles.h"
 #include "base/win32/WideText.h"
 
 namespace {
@@ -9,13 +10,12 @@ bool Fits(HWND control, const std::wstring& text) {
     GetClientRect(control, &client);
     const int room = client.right - client.right / 11;
     RECT needed = {0, 0, room, 0};
-    const HDC dc = GetDC(control);
+    const WindowDc dc(control);
     const HGDIOBJ old =
-        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+        SelectObject(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &needed,
               DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
+    SelectObject(dc.Get(), old);
     return needed.bottom <= client.bottom && needed.right <= room;
 }
 

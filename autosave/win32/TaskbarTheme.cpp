@@ -3,22 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/win32/Handles.h"
 #include "base/win32/Theme.h"
 
 namespace {
-
-// The screen's device context, while it is in hand.
-class ScreenDc {
-public:
-    ScreenDc() : m_dc(GetDC(nullptr)) {}
-    ~ScreenDc() { ReleaseDC(nullptr, m_dc); }
-    ScreenDc(const ScreenDc&) = delete;
-    ScreenDc& operator=(const ScreenDc&) = delete;
-    HDC Get() const { return m_dc; }
-
-private:
-    HDC m_dc;
-};
 
 template <typename Function>
 Function User32Function(const char* name) {
@@ -64,7 +52,7 @@ UniqueIcon RecolouredIcon(HICON icon, COLORREF colour) {
     format.bmiHeader.biBitCount = 32;
     format.bmiHeader.biCompression = BI_RGB;
     std::vector<uint32_t> argb(static_cast<size_t>(bitmap.bmWidth) * bitmap.bmHeight);
-    const ScreenDc screen;
+    const WindowDc screen(nullptr);
     const int read = GetDIBits(screen.Get(), info.hbmColor, 0, static_cast<UINT>(bitmap.bmHeight),
                                argb.data(), &format, DIB_RGB_COLORS);
     void* bits = nullptr;

@@ -54,6 +54,26 @@ using UniqueGdiObject = UniqueHandle<ReleasedBy<HGDIOBJ, &DeleteObject>>;
 // A memory device context (CreateCompatibleDC).
 using UniqueMemoryDc = UniqueHandle<ReleasedBy<HDC, &DeleteDC>>;
 
+// A window's device context (GetDC; no window, the screen's), given back
+// with the window it came from.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window) : m_window(window), m_dc(GetDC(window)) {}
+    ~WindowDc() {
+        if (m_dc != nullptr) {
+            ReleaseDC(m_window, m_dc);
+        }
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+
+    HDC Get() const { return m_dc; }
+
+private:
+    HWND m_window;
+    HDC m_dc;
+};
+
 using UniqueScHandle = UniqueHandle<ReleasedBy<SC_HANDLE, &CloseServiceHandle>>;
 
 // A started process's two handles (CreateProcess), each closed once.

@@ -37,6 +37,7 @@ cases=(
   "a process started by hand|1|calls CreateProcessW outside|tools/show/main.cpp|CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);"
   "a handle released by hand|1|calls CloseHandle outside|program/LogFile_win.cpp|    CloseHandle(file);"
   "memory released by hand|1|calls GlobalFree outside|autosave/win32/Clipboard.cpp|GlobalFree(memory); LocalFree(text);"
+  "a window's device context given back by hand|1|calls ReleaseDC outside|ui/View.cpp|ReleaseDC(m_hWnd, dc);"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name expected text file line <<<"$row"
