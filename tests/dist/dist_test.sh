@@ -347,11 +347,16 @@ check "one version built twice has one ProductCode, and another version another"
    [ '$(product_of "$dist/kelvaro-$version-x64.msi")' != '$(product_of "$work/newer/kelvaro-$newer-x64.msi")' ]"
 
 # The bill of materials: beside SHA256SUMS and in every package, valid
-# CycloneDX 1.6 by the CycloneDX project's own library, with the fields
+# CycloneDX 1.6 by the CycloneDX project's own library (which refuses a
+# planted fault), with the fields
 # BSI TR-03183-2 asks (and that check refusing a component planted without
 # its hash), each shipped file's SHA-512 that of the file.
 sbom=$dist/kelvaro-$version.cdx.json
 check "the bill of materials validates as CycloneDX 1.6" node "$root/tests/dist/validate_sbom.js" "$sbom"
+python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); d["version"] = "one"; json.dump(d, open(sys.argv[2], "w"))' \
+  "$sbom" "$work/bad-version.cdx.json"
+check "and the validator refuses one planted with a version in words" bash -c \
+  "! node '$root/tests/dist/validate_sbom.js' '$work/bad-version.cdx.json' >/dev/null 2>&1"
 check "it holds what BSI TR-03183-2 asks" "$root/scripts/check-sbom-bsi" "$sbom"
 python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); del d["components"][0]["hashes"]; json.dump(d, open(sys.argv[2], "w"))' \
   "$sbom" "$work/no-hash.cdx.json"
